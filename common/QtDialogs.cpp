@@ -1,0 +1,74 @@
+#include "QtDialogs.h"
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace zarnel {
+
+MsgButton QtDialogs::message(QWidget* parent, const QString& caption, const QString& text,
+                             MsgIcon icon, int buttons)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (icon) {
+    case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MsgIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    }
+    struct B { int flag; QMessageBox::StandardButton std; const char* text; };
+    const B all[] = {{Yes, QMessageBox::Yes, "&Sim"}, {No, QMessageBox::No, "&Não"},
+                     {Ok, QMessageBox::Ok, "OK"}, {Cancel, QMessageBox::Cancel, "Cancelar"}};
+    for (const B& b : all) {
+        if (buttons & b.flag) {
+            box.addButton(b.std);
+            box.button(b.std)->setText(QString::fromUtf8(b.text));
+        }
+    }
+    if (buttons & Cancel)
+        box.setEscapeButton(QMessageBox::Cancel);
+    else if (buttons & No)
+        box.setEscapeButton(QMessageBox::No);
+    else
+        box.setEscapeButton(QMessageBox::Ok);
+    const int r = box.exec();
+    switch (r) {
+    case QMessageBox::Yes: return Yes;
+    case QMessageBox::No: return No;
+    case QMessageBox::Cancel: return Cancel;
+    default: return (buttons & Ok) ? Ok : ((buttons & Cancel) ? Cancel : No);
+    }
+}
+
+std::optional<QString> QtDialogs::input(QWidget* parent, const QString& caption,
+                                        const QString& prompt, const QString& defaultText)
+{
+    QInputDialog d(parent);
+    d.setWindowTitle(caption);
+    d.setLabelText(prompt);
+    d.setTextValue(defaultText);
+    d.setOkButtonText(QStringLiteral("OK"));
+    d.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (d.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return d.textValue();
+}
+
+QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& folder,
+                            const QString& proposedName, const QString& filter)
+{
+    QString start = folder.isEmpty() ? proposedName : folder + QLatin1Char('/') + proposedName;
+    return QFileDialog::getSaveFileName(parent, title, start, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString& folder,
+                            const QString& filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+}
+
+} // namespace zarnel

@@ -1,0 +1,19 @@
+#pragma once
+#include "Dialogs.h"
+
+namespace zarnel {
+
+// The real dialogs: QMessageBox, QInputDialog, QFileDialog.
+class QtDialogs : public Dialogs {
+public:
+    MsgButton message(QWidget* parent, const QString& caption, const QString& text,
+                      MsgIcon icon, int buttons) override;
+    std::optional<QString> input(QWidget* parent, const QString& caption,
+                                 const QString& prompt, const QString& defaultText) override;
+    QString saveFile(QWidget* parent, const QString& title, const QString& folder,
+                     const QString& proposedName, const QString& filter) override;
+    QString openFile(QWidget* parent, const QString& title, const QString& folder,
+                     const QString& filter) override;
+};
+
+} // namespace zarnel

@@ -1,0 +1,44 @@
+#pragma once
+// The store and its five tables, opened together with their rules attached:
+// the data module every program of the suite works with.
+#include "Store.h"
+#include "Table.h"
+#include <QObject>
+#include <memory>
+
+namespace zarnel {
+
+class EvaluationTables : public QObject {
+    Q_OBJECT
+public:
+    // Opens zarnel.db in folder (the program folder by default), creating
+    // missing tables. Throws StoreError. With linkDetail, saval follows maval.
+    explicit EvaluationTables(const QString& folder = QString(), bool linkDetail = true,
+                              QObject* parent = nullptr);
+    ~EvaluationTables() override;
+
+    Store& store() { return *store_; }
+    Table& protocolos() { return *protocolos_; }
+    Table& grupos() { return *grupos_; }
+    Table& avaliados() { return *avaliados_; }
+    Table& maval() { return *maval_; }
+    Table& saval() { return *saval_; }
+
+    // Closes maval, saval, avaliados, grupos, protocolos in this order.
+    void closeAll();
+    // Re-reads every open table (after a companion program changed the store).
+    void refreshAll();
+
+    static QString fileNameIn(const QString& folder);
+
+private:
+    std::unique_ptr<Store> store_;
+    // Tables are QObject children; raw pointers are views.
+    Table* protocolos_ = nullptr;
+    Table* grupos_ = nullptr;
+    Table* avaliados_ = nullptr;
+    Table* maval_ = nullptr;
+    Table* saval_ = nullptr;
+};
+
+} // namespace zarnel

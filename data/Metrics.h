@@ -1,0 +1,40 @@
+#pragma once
+// The figures derived from the splits' metres and milliseconds.
+#include <QString>
+#include <functional>
+
+namespace zarnel {
+
+class Table;
+
+namespace metrics {
+
+struct SplitFigures {
+    double ms = 0, kmh = 0, acceleration = 0;
+};
+// Split i with metres m, time t (ms), previous split speed (0 when i starts a run).
+SplitFigures splitFigures(int metres, int timeMs, double previousSpeed);
+
+// Whether split seq (>= 1) opens a run of npontos splits (npontos < 1 counts as 1).
+bool startsRun(int seq, int npontos);
+
+struct Accumulated {
+    int metres = 0, timeMs = 0;
+    double ms = 0, kmh = 0, acceleration = 0;
+    bool msFailed = false;   // Msacm division failed
+    bool accFailed = false;  // Aceleracaoacm division failed
+};
+// prev: the previous split's accumulated values (ignored when first of run).
+Accumulated accumulate(bool firstOfRun, int metres, int timeMs, const SplitFigures& own,
+                       const Accumulated& prev);
+
+// RecalcAggregates on maval's current row and its saval detail rows; leaves
+// saval at its end and posts maval. Messages go through the dialogs seam
+// ("Erro - Teste " + number, OK, warning icon), in the documented order.
+void recalcAggregates(Table& maval, Table& saval);
+
+// Safe division: 0 when the divisor is 0 or the result is not finite.
+bool divide(double a, double b, double& out);
+
+} // namespace metrics
+} // namespace zarnel

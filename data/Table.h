@@ -1,0 +1,158 @@
+#pragma once
+// A table of the store with the platform's dataset behaviour: a current row,
+// navigation in key order, edit/insert/post/cancel/delete, events, a filter
+// callback, a master-detail link and suspension of bound controls.
+//
+// Only the keys of the visible rows are held in memory; rows are fetched on
+// demand (and cached), so a table of 100,000 evaluations opens quickly.
+#include "Field.h"
+#include "Record.h"
+#include <QHash>
+#include <QObject>
+#include <QSqlQuery>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zarnel {
+
+class Store;
+
+enum class DataState { Inactive, Browse, Edit, Insert };
+
+class Table : public QObject {
+    Q_OBJECT
+public:
+    using Key = std::array<qint64, 2>;
+
+    Table(Store& store, const TableDef& def, QObject* parent = nullptr);
+    ~Table() override;
+
+    const QString& tableName() const { return def_.name; }
+    const TableDef& def() const { return def_; }
+    Store& store() const { return store_; }
+
+    // Open/close (Active).
+    void open();
+    void close();
+    bool active() const { return state_ != DataState::Inactive; }
+    DataState state() const { return state_; }
+
+    // Navigation over the visible rows (key order, filter, detail range).
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool isEmpty() const { return keys_.empty(); }
+    int recordCount() const { return int(keys_.size()); }
+    int recNo() const { return row_; }          // 0-based current row, -1 when empty
+    void moveTo(int row);                       // clamps; posts a pending edit first
+    bool findKey(const QVariantList& key);      // stays put when not found
+    bool findKey(int key) { return findKey(QVariantList{key}); }
+
+    // Editing.
+    void append();        // BeforeInsert, new row, OnNewRecord
+    void edit();
+    void post();          // BeforePost, validity, write; throws DatasetError
+    void cancel();
+    void deleteRecord();  // deletes the current row
+    bool modified() const { return modified_; }
+
+    // Fields of the current row.
+    int fieldCount() const { return int(fields_.size()); }
+    Field& field(int i) const { return *fields_[size_t(i)]; }
+    Field& fieldByName(const QString& name) const; // throws DatasetError when unknown
+    Field* findField(const QString& name) const;
+    const Record& current() const { return current_; }
+
+    // Filter callback (OnFilterRecord) with Filtered; refresh re-reads the store.
+    using FilterFunc = std::function<bool(const Record&)>;
+    void setFilterFunc(FilterFunc f) { filter_ = std::move(f); }
+    void setFiltered(bool on);
+    bool filtered() const { return filtered_; }
+    void refresh();
+
+    // Master-detail: this table shows the rows whose detailField equals the
+    // master's current masterField.
+    void setMaster(Table* master, const QString& masterField, const QString& detailField);
+    Table* master() const { return master_; }
+
+    // Grids stop following the table between these (nesting).
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return disabled_ > 0; }
+
+    // Rows other than the current one (grids, filters). row in [0, recordCount).
+    Record recordAt(int row) const;
+    QString displayTextAt(int row, int field) const;
+    Key keyAt(int row) const { return keys_[size_t(row)]; }
+
+    // Table events, one handler each.
+    std::function<void(Table&)> beforeInsert;
+    std::function<void(Table&)> onNewRecord;
+    std::function<void(Table&, Record&)> onCalcFields;
+    std::function<void(Table&)> beforePost;
+    std::function<void(Table&)> afterPost;
+    std::function<void(Table&)> afterDelete;
+    std::function<void(Table&)> afterScroll;
+    std::function<void(Table&)> afterCancel;
+
+    // Used by Field.
+    void setFieldValue(int index, const QVariant& v);
+    QString displayText(int field, const QVariant& value) const;
+
+signals:
+    void rowsReset();             // the set of visible rows changed
+    void rowChanged(int row);     // one row's values changed
+    void currentChanged(int row); // the current row moved
+    void stateChanged();
+
+private:
+    void requireActive() const;
+    void requireBrowse();
+    void loadKeys();
+    void loadCurrent();
+    void setRow(int row, bool notify = true);
+    Record fetch(const Key& k) const;
+    Key keyOf(const Record& r) const;
+    QVariantList keyValues(const Key& k) const;
+    void applyCalc(Record& r) const;
+    void notifyReset();
+    void notifyCurrent();
+    void masterScrolled();
+    bool matchesDetail(const Record& r) const;
+    int keyCount() const { return int(keyIdx_.size()); }
+    QVariant toStored(int field, const QVariant& v) const;
+    QVariant fromStored(int field, const QVariant& v) const;
+    void prepare();
+
+    Store& store_;
+    TableDef def_;
+    std::vector<std::unique_ptr<Field>> fields_;
+    std::vector<int> keyIdx_;
+    std::vector<int> storedIdx_; // fields kept in the store
+    DataState state_ = DataState::Inactive;
+    std::vector<Key> keys_;
+    int row_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+    Record current_;
+    Record original_;
+    bool modified_ = false;
+    int insertAt_ = -1;
+    FilterFunc filter_;
+    bool filtered_ = false;
+    Table* master_ = nullptr;
+    QString masterField_;
+    int detailIdx_ = -1;
+    int disabled_ = 0;
+    bool pendingReset_ = false;
+    bool pendingCurrent_ = false;
+    mutable QHash<int, Record> cache_;
+    mutable std::unique_ptr<QSqlQuery> qFetch_, qInsert_, qUpdate_, qDelete_;
+};
+
+} // namespace zarnel
