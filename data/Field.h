@@ -61,7 +61,7 @@ public:
 
     // Events.
     std::function<void(Field&, const QVariant& newValue)> onValidate; // throw to refuse
-    std::function<QString(const Field&)> onGetText;
+    std::function<QString(const QVariant& value)> onGetText;
 
 private:
     Table* table_;

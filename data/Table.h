@@ -128,6 +128,8 @@ private:
     QVariant toStored(int field, const QVariant& v) const;
     QVariant fromStored(int field, const QVariant& v) const;
     void prepare();
+    Record recordAtRow(int row) const;
+    QVariant masterValue() const;
 
     Store& store_;
     TableDef def_;
@@ -142,12 +144,14 @@ private:
     Record current_;
     Record original_;
     bool modified_ = false;
-    int insertAt_ = -1;
     FilterFunc filter_;
     bool filtered_ = false;
     Table* master_ = nullptr;
     QString masterField_;
     int detailIdx_ = -1;
+    std::vector<Table*> details_;
+    bool staleDetail_ = false;
+    QVariant shownMaster_;
     int disabled_ = 0;
     bool pendingReset_ = false;
     bool pendingCurrent_ = false;

@@ -1,0 +1,101 @@
+#include "DBEdit.h"
+#include "DatasetError.h"
+#include "Table.h"
+#include "common/TextFormats.h"
+
+namespace zarnel {
+
+DBEdit::DBEdit(Table& table, const QString& fieldName, QWidget* parent)
+    : QLineEdit(parent), table_(table), index_(table.def().indexOf(fieldName))
+{
+    if (const int size = table.def().fields.value(index_).size; size > 0)
+        setMaxLength(size);
+    connect(&table, &Table::currentChanged, this, &DBEdit::reload);
+    connect(&table, &Table::stateChanged, this, &DBEdit::reload);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (upperCase) {
+            const int pos = cursorPosition();
+            setText(upperAccents(t));
+            setCursorPosition(pos);
+        }
+    });
+    reload();
+}
+
+Field& DBEdit::field() const { return table_.field(index_); }
+
+void DBEdit::reload()
+{
+    if (index_ < 0 || !table_.active())
+        return;
+    if (hasFocus() && isModified())
+        return;
+    setText(table_.field(index_).asString());
+    setModified(false);
+}
+
+bool DBEdit::commit()
+{
+    if (index_ < 0 || !isModified())
+        return true;
+    try {
+        if (table_.state() == DataState::Browse)
+            table_.edit();
+        table_.field(index_).setAsString(upperCase ? upperAccents(text()) : text());
+        setModified(false);
+        return true;
+    } catch (const DatasetError& e) {
+        if (onError)
+            onError(e.text());
+        return false;
+    }
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    commit();
+}
+
+DBMemo::DBMemo(Table& table, const QString& fieldName, QWidget* parent)
+    : QPlainTextEdit(parent), table_(table), index_(table.def().indexOf(fieldName))
+{
+    connect(&table, &Table::currentChanged, this, &DBMemo::reload);
+    connect(&table, &Table::stateChanged, this, &DBMemo::reload);
+    reload();
+}
+
+void DBMemo::reload()
+{
+    if (index_ < 0 || !table_.active())
+        return;
+    if (hasFocus() && document()->isModified())
+        return;
+    setPlainText(table_.field(index_).asString());
+    document()->setModified(false);
+}
+
+bool DBMemo::commit()
+{
+    if (index_ < 0 || !document()->isModified())
+        return true;
+    try {
+        if (table_.state() == DataState::Browse)
+            table_.edit();
+        table_.field(index_).setAsString(toPlainText());
+        document()->setModified(false);
+        return true;
+    } catch (const DatasetError& e) {
+        if (onError)
+            onError(e.text());
+        return false;
+    }
+}
+
+void DBMemo::focusOutEvent(QFocusEvent* e)
+{
+    QPlainTextEdit::focusOutEvent(e);
+    commit();
+}
+
+} // namespace zarnel

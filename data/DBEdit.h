@@ -1,0 +1,50 @@
+#pragma once
+// Data-bound edit and memo: show a field of the table's current row and write
+// what the user types back through the field's text conversion.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <functional>
+
+namespace zarnel {
+
+class Table;
+class Field;
+
+class DBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    DBEdit(Table& table, const QString& fieldName, QWidget* parent = nullptr);
+    Field& field() const;
+    void reload();
+    // Writes the text into the field (putting the table in edit mode);
+    // returns false and shows nothing when the field refuses it: onError
+    // receives the message.
+    bool commit();
+    std::function<void(const QString&)> onError;
+    bool upperCase = false;
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    Table& table_;
+    int index_;
+};
+
+class DBMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    DBMemo(Table& table, const QString& fieldName, QWidget* parent = nullptr);
+    void reload();
+    bool commit();
+    std::function<void(const QString&)> onError;
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    Table& table_;
+    int index_;
+};
+
+} // namespace zarnel

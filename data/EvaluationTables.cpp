@@ -1,0 +1,58 @@
+#include "EvaluationTables.h"
+#include "Schema.h"
+#include "TableRules.h"
+#include "common/ProgramFolder.h"
+#include <QDir>
+
+namespace zarnel {
+
+QString EvaluationTables::fileNameIn(const QString& folder)
+{
+    return QDir(folder.isEmpty() ? programFolder() : folder).filePath(QStringLiteral("zarnel.db"));
+}
+
+EvaluationTables::EvaluationTables(const QString& folder, bool linkDetail, QObject* parent)
+    : QObject(parent), store_(std::make_unique<Store>(fileNameIn(folder), schema::all()))
+{
+    protocolos_ = new Table(*store_, schema::protocolos(), this);
+    grupos_ = new Table(*store_, schema::grupos(), this);
+    avaliados_ = new Table(*store_, schema::avaliados(), this);
+    maval_ = new Table(*store_, schema::maval(), this);
+    saval_ = new Table(*store_, schema::saval(), this);
+
+    rules::attachProtocolRules(*protocolos_);
+    rules::attachNumbering(*grupos_);
+    rules::attachNumbering(*avaliados_);
+    rules::attachAthleteRules(*avaliados_);
+    rules::attachEvaluationRules(*maval_, *avaliados_);
+    rules::attachSplitRules(*saval_);
+    if (linkDetail)
+        saval_->setMaster(maval_, QStringLiteral("Avaliacao"), QStringLiteral("Avaliacao"));
+
+    protocolos_->open();
+    grupos_->open();
+    avaliados_->open();
+    maval_->open();
+    saval_->open();
+}
+
+EvaluationTables::~EvaluationTables()
+{
+    closeAll();
+}
+
+void EvaluationTables::closeAll()
+{
+    for (Table* t : {maval_, saval_, avaliados_, grupos_, protocolos_})
+        if (t)
+            t->close();
+}
+
+void EvaluationTables::refreshAll()
+{
+    for (Table* t : {protocolos_, grupos_, avaliados_, maval_, saval_})
+        if (t && t->active())
+            t->refresh();
+}
+
+} // namespace zarnel

@@ -1,0 +1,670 @@
+#include "Table.h"
+#include "DatasetError.h"
+#include "FieldValue.h"
+#include "Store.h"
+#include <QSqlError>
+#include <algorithm>
+#include <limits>
+
+namespace zarnel {
+
+namespace {
+constexpr int kCacheLimit = 4096;
+
+QString quoted(const QString& n) { return QLatin1Char('"') + n + QLatin1Char('"'); }
+
+bool isConstraintError(const QSqlError& e)
+{
+    const QString t = e.text();
+    return e.nativeErrorCode().startsWith(QLatin1String("19")) || e.nativeErrorCode() == QLatin1String("1555")
+           || e.nativeErrorCode() == QLatin1String("2067") || t.contains(QLatin1String("UNIQUE constraint"))
+           || t.contains(QLatin1String("PRIMARY KEY"));
+}
+} // namespace
+
+Table::Table(Store& store, const TableDef& def, QObject* parent)
+    : QObject(parent), store_(store), def_(def)
+{
+    setObjectName(def.name);
+    for (int i = 0; i < def_.fields.size(); ++i) {
+        fields_.push_back(std::make_unique<Field>(this, i, def_.fields[i]));
+        if (!def_.fields[i].calculated)
+            storedIdx_.push_back(i);
+    }
+    for (const QString& k : def_.keyFields)
+        keyIdx_.push_back(def_.indexOf(k));
+    current_ = Record(&def_);
+    original_ = current_;
+}
+
+Table::~Table() = default;
+
+// ---- open / close ---------------------------------------------------------
+
+void Table::prepare()
+{
+    QStringList cols, params, sets, where;
+    for (int i : storedIdx_) {
+        cols << quoted(def_.fields[i].name);
+        params << QStringLiteral("?");
+        sets << quoted(def_.fields[i].name) + QStringLiteral("=?");
+    }
+    for (int k : keyIdx_)
+        where << quoted(def_.fields[k].name) + QStringLiteral("=?");
+    const QString t = quoted(def_.name);
+    const QString w = where.join(QStringLiteral(" AND "));
+    auto make = [&](const QString& sql) {
+        auto q = std::make_unique<QSqlQuery>(store_.db());
+        if (!q->prepare(sql))
+            throw DatasetError(QStringLiteral("Erro ao preparar a tabela %1: %2").arg(def_.name, q->lastError().text()));
+        return q;
+    };
+    qFetch_ = make(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cols.join(QLatin1Char(',')), t, w));
+    qInsert_ = make(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t, cols.join(QLatin1Char(',')), params.join(QLatin1Char(','))));
+    qUpdate_ = make(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(t, sets.join(QLatin1Char(',')), w));
+    qDelete_ = make(QStringLiteral("DELETE FROM %1 WHERE %2").arg(t, w));
+}
+
+void Table::open()
+{
+    if (active())
+        return;
+    prepare();
+    state_ = DataState::Browse;
+    loadKeys();
+    if (keys_.empty())
+        setRow(-1, false);
+    else
+        setRow(0, false);
+    bof_ = true;
+    notifyReset();
+    emit stateChanged();
+}
+
+void Table::close()
+{
+    if (!active())
+        return;
+    if (state_ == DataState::Edit || state_ == DataState::Insert)
+        cancel();
+    state_ = DataState::Inactive;
+    keys_.clear();
+    cache_.clear();
+    row_ = -1;
+    current_ = Record(&def_);
+    qFetch_.reset();
+    qInsert_.reset();
+    qUpdate_.reset();
+    qDelete_.reset();
+    for (Table* d : details_)
+        d->masterScrolled();
+    notifyReset();
+    emit stateChanged();
+}
+
+void Table::requireActive() const
+{
+    if (!active())
+        throw DatasetError(QStringLiteral("Cannot perform this operation on a closed dataset (%1)").arg(def_.name));
+}
+
+void Table::requireBrowse()
+{
+    if (state_ == DataState::Edit || state_ == DataState::Insert) {
+        if (modified_)
+            post();
+        else
+            cancel();
+    }
+}
+
+// ---- keys and rows ---------------------------------------------------------
+
+Table::Key Table::keyOf(const Record& r) const
+{
+    Key k{0, 0};
+    for (size_t i = 0; i < keyIdx_.size() && i < 2; ++i)
+        k[i] = r.at(keyIdx_[i]).toLongLong();
+    return k;
+}
+
+QVariantList Table::keyValues(const Key& k) const
+{
+    QVariantList out;
+    for (size_t i = 0; i < keyIdx_.size() && i < 2; ++i)
+        out << QVariant(qlonglong(k[i]));
+    return out;
+}
+
+QVariant Table::fromStored(int field, const QVariant& v) const
+{
+    if (v.isNull())
+        return QVariant();
+    const FieldDef& f = def_.fields[field];
+    switch (f.type) {
+    case FieldType::Integer:
+    case FieldType::AutoInc: return v.toInt();
+    case FieldType::Number: return v.toDouble();
+    case FieldType::Date: {
+        const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    default: return v.toString();
+    }
+}
+
+QVariant Table::toStored(int field, const QVariant& v) const
+{
+    const FieldDef& f = def_.fields[field];
+    if (!v.isValid() || v.isNull()) {
+        switch (f.type) {
+        case FieldType::Integer:
+        case FieldType::AutoInc: return QVariant(QMetaType::fromType<int>());
+        case FieldType::Number: return QVariant(QMetaType::fromType<double>());
+        default: return QVariant(QMetaType::fromType<QString>());
+        }
+    }
+    if (f.type == FieldType::Date)
+        return v.toDate().toString(Qt::ISODate);
+    return v;
+}
+
+void Table::applyCalc(Record& r) const
+{
+    if (onCalcFields)
+        onCalcFields(const_cast<Table&>(*this), r);
+}
+
+Record Table::fetch(const Key& k) const
+{
+    Record r(&def_);
+    const QVariantList kv = keyValues(k);
+    for (int i = 0; i < kv.size(); ++i)
+        qFetch_->bindValue(i, kv[i]);
+    if (qFetch_->exec() && qFetch_->next()) {
+        for (size_t c = 0; c < storedIdx_.size(); ++c)
+            r[storedIdx_[c]] = fromStored(storedIdx_[c], qFetch_->value(int(c)));
+    } else {
+        // Removed by another program: keep the key so the row is recognisable.
+        for (size_t i = 0; i < keyIdx_.size() && i < 2; ++i)
+            r[keyIdx_[i]] = int(k[i]);
+    }
+    qFetch_->finish();
+    applyCalc(r);
+    return r;
+}
+
+bool Table::matchesDetail(const Record& r) const
+{
+    if (!master_ || detailIdx_ < 0)
+        return true;
+    return r.at(detailIdx_) == masterValue();
+}
+
+QVariant Table::masterValue() const
+{
+    if (!master_ || !master_->active() || master_->isEmpty() || master_->state() == DataState::Insert)
+        return QVariant();
+    return master_->current().value(masterField_);
+}
+
+void Table::loadKeys()
+{
+    keys_.clear();
+    cache_.clear();
+    QStringList keyCols, cols;
+    for (int k : keyIdx_)
+        keyCols << quoted(def_.fields[k].name);
+    const bool scan = filtered_ && filter_;
+    if (scan)
+        for (int i : storedIdx_)
+            cols << quoted(def_.fields[i].name);
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg((scan ? cols : keyCols).join(QLatin1Char(',')), quoted(def_.name));
+    QVariant mv;
+    if (master_) {
+        mv = masterValue();
+        if (mv.isNull())
+            return;
+        sql += QStringLiteral(" WHERE %1=?").arg(quoted(def_.fields[detailIdx_].name));
+    }
+    sql += QStringLiteral(" ORDER BY ") + keyCols.join(QLatin1Char(','));
+    QSqlQuery q(store_.db());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    if (master_)
+        q.addBindValue(mv);
+    if (!q.exec())
+        throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: %2").arg(def_.name, q.lastError().text()));
+    if (!scan) {
+        const int n = int(keyIdx_.size());
+        while (q.next()) {
+            Key k{0, 0};
+            for (int i = 0; i < n && i < 2; ++i)
+                k[i] = q.value(i).toLongLong();
+            keys_.push_back(k);
+        }
+        return;
+    }
+    Record r(&def_);
+    while (q.next()) {
+        for (size_t c = 0; c < storedIdx_.size(); ++c)
+            r[storedIdx_[c]] = fromStored(storedIdx_[c], q.value(int(c)));
+        applyCalc(r);
+        if (filter_(r))
+            keys_.push_back(keyOf(r));
+    }
+}
+
+void Table::setRow(int row, bool notify)
+{
+    if (keys_.empty()) {
+        row_ = -1;
+        current_ = Record(&def_);
+        applyCalc(current_);
+        bof_ = eof_ = true;
+    } else {
+        row_ = std::clamp(row, 0, int(keys_.size()) - 1);
+        current_ = recordAtRow(row_);
+        bof_ = eof_ = false;
+    }
+    original_ = current_;
+    modified_ = false;
+    for (Table* d : details_)
+        d->masterScrolled();
+    if (notify)
+        notifyCurrent();
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+Record Table::recordAtRow(int row) const
+{
+    auto it = cache_.constFind(row);
+    if (it != cache_.constEnd())
+        return *it;
+    if (cache_.size() > kCacheLimit)
+        cache_.clear();
+    Record r = fetch(keys_[size_t(row)]);
+    cache_.insert(row, r);
+    return r;
+}
+
+Record Table::recordAt(int row) const
+{
+    if (row == row_ && state_ != DataState::Insert)
+        return current_;
+    if (row < 0 || row >= int(keys_.size()))
+        return Record(&def_);
+    return recordAtRow(row);
+}
+
+QString Table::displayTextAt(int row, int field) const
+{
+    const Record r = (state_ == DataState::Insert && row == int(keys_.size())) ? current_ : recordAt(row);
+    return displayText(field, r.at(field));
+}
+
+QString Table::displayText(int field, const QVariant& value) const
+{
+    const Field& f = *fields_[size_t(field)];
+    if (f.onGetText)
+        return f.onGetText(value);
+    return formattedText(f.def(), value);
+}
+
+// ---- navigation ------------------------------------------------------------
+
+void Table::first()
+{
+    requireActive();
+    requireBrowse();
+    setRow(0);
+    bof_ = true;
+    eof_ = keys_.empty();
+}
+
+void Table::last()
+{
+    requireActive();
+    requireBrowse();
+    setRow(int(keys_.size()) - 1);
+    eof_ = true;
+    bof_ = keys_.empty();
+}
+
+void Table::next()
+{
+    requireActive();
+    requireBrowse();
+    if (keys_.empty() || row_ >= int(keys_.size()) - 1) {
+        eof_ = true;
+        return;
+    }
+    setRow(row_ + 1);
+}
+
+void Table::prior()
+{
+    requireActive();
+    requireBrowse();
+    if (keys_.empty() || row_ <= 0) {
+        bof_ = true;
+        return;
+    }
+    setRow(row_ - 1);
+}
+
+void Table::moveTo(int row)
+{
+    requireActive();
+    if (row == row_ && state_ == DataState::Browse)
+        return;
+    requireBrowse();
+    setRow(row);
+}
+
+bool Table::findKey(const QVariantList& key)
+{
+    requireActive();
+    requireBrowse();
+    if (key.isEmpty() || keys_.empty())
+        return false;
+    Key probe{key[0].toLongLong(), std::numeric_limits<qint64>::min()};
+    if (key.size() > 1)
+        probe[1] = key[1].toLongLong();
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), probe);
+    if (it == keys_.end() || (*it)[0] != probe[0] || (key.size() > 1 && (*it)[1] != probe[1]))
+        return false;
+    setRow(int(it - keys_.begin()));
+    return true;
+}
+
+// ---- editing ---------------------------------------------------------------
+
+void Table::append()
+{
+    requireActive();
+    requireBrowse();
+    if (beforeInsert)
+        beforeInsert(*this);
+    state_ = DataState::Insert;
+    current_ = Record(&def_);
+    if (master_ && detailIdx_ >= 0)
+        current_[detailIdx_] = masterValue();
+    modified_ = false;
+    if (onNewRecord)
+        onNewRecord(*this);
+    applyCalc(current_);
+    emit stateChanged();
+    notifyReset();
+}
+
+void Table::edit()
+{
+    requireActive();
+    if (state_ == DataState::Edit || state_ == DataState::Insert)
+        return;
+    if (keys_.empty()) {
+        append();
+        return;
+    }
+    // Start from what the store holds now.
+    cache_.remove(row_);
+    current_ = recordAtRow(row_);
+    original_ = current_;
+    state_ = DataState::Edit;
+    modified_ = false;
+    emit stateChanged();
+}
+
+void Table::setFieldValue(int index, const QVariant& v)
+{
+    if (state_ != DataState::Edit && state_ != DataState::Insert)
+        throw DatasetError(QStringLiteral("Dataset not in edit or insert mode (%1)").arg(def_.name));
+    current_[index] = v;
+    modified_ = true;
+    applyCalc(current_);
+    if (disabled_ == 0 && row_ >= 0 && state_ == DataState::Edit)
+        emit rowChanged(row_);
+}
+
+void Table::post()
+{
+    requireActive();
+    if (state_ != DataState::Edit && state_ != DataState::Insert)
+        return;
+    if (beforePost)
+        beforePost(*this);
+    QSqlQuery& q = state_ == DataState::Insert ? *qInsert_ : *qUpdate_;
+    int p = 0;
+    for (int i : storedIdx_)
+        q.bindValue(p++, toStored(i, current_.at(i)));
+    if (state_ == DataState::Edit)
+        for (const QVariant& kv : keyValues(keyOf(original_)))
+            q.bindValue(p++, kv);
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        q.finish();
+        if (isConstraintError(e))
+            throw DatasetError(QStringLiteral("Key violation."));
+        if (e.text().contains(QLatin1String("CHECK constraint")))
+            throw DatasetError(QStringLiteral("Invalid value for field"));
+        throw DatasetError(QStringLiteral("Não foi possível gravar na tabela %1: %2").arg(def_.name, e.text()));
+    }
+    q.finish();
+    const Key newKey = keyOf(current_);
+    const bool wasInsert = state_ == DataState::Insert;
+    if (!wasInsert) {
+        const Key oldKey = keyOf(original_);
+        if (oldKey != newKey) {
+            auto it = std::lower_bound(keys_.begin(), keys_.end(), oldKey);
+            if (it != keys_.end() && *it == oldKey)
+                keys_.erase(it);
+        }
+    }
+    const bool visible = matchesDetail(current_);
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), newKey);
+    if (visible && (it == keys_.end() || *it != newKey))
+        it = keys_.insert(it, newKey);
+    cache_.clear();
+    state_ = DataState::Browse;
+    modified_ = false;
+    applyCalc(current_);
+    original_ = current_;
+    if (visible) {
+        row_ = int(it - keys_.begin());
+        cache_.insert(row_, current_);
+    } else if (!keys_.empty()) {
+        row_ = std::clamp(row_, 0, int(keys_.size()) - 1);
+        current_ = recordAtRow(row_);
+        original_ = current_;
+    } else {
+        row_ = -1;
+    }
+    bof_ = eof_ = keys_.empty();
+    for (Table* d : details_)
+        d->masterScrolled();
+    emit stateChanged();
+    if (wasInsert)
+        notifyReset();
+    else if (disabled_ == 0)
+        emit rowChanged(row_);
+    notifyCurrent();
+    if (afterPost)
+        afterPost(*this);
+}
+
+void Table::cancel()
+{
+    if (state_ != DataState::Edit && state_ != DataState::Insert)
+        return;
+    const bool wasInsert = state_ == DataState::Insert;
+    state_ = DataState::Browse;
+    modified_ = false;
+    if (wasInsert) {
+        current_ = row_ >= 0 && !keys_.empty() ? recordAtRow(row_) : Record(&def_);
+        if (keys_.empty())
+            applyCalc(current_);
+    } else {
+        current_ = original_;
+    }
+    original_ = current_;
+    emit stateChanged();
+    if (wasInsert)
+        notifyReset();
+    else if (disabled_ == 0 && row_ >= 0)
+        emit rowChanged(row_);
+    if (afterCancel)
+        afterCancel(*this);
+}
+
+void Table::deleteRecord()
+{
+    requireActive();
+    if (state_ == DataState::Insert) {
+        cancel();
+        return;
+    }
+    if (state_ == DataState::Edit)
+        cancel();
+    if (keys_.empty())
+        throw DatasetError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    const Key k = keys_[size_t(row_)];
+    const QVariantList kv = keyValues(k);
+    for (int i = 0; i < kv.size(); ++i)
+        qDelete_->bindValue(i, kv[i]);
+    if (!qDelete_->exec()) {
+        const QString err = qDelete_->lastError().text();
+        qDelete_->finish();
+        throw DatasetError(QStringLiteral("Não foi possível excluir da tabela %1: %2").arg(def_.name, err));
+    }
+    qDelete_->finish();
+    keys_.erase(keys_.begin() + row_);
+    cache_.clear();
+    notifyReset();
+    setRow(row_);
+    if (afterDelete)
+        afterDelete(*this);
+}
+
+// ---- filter, refresh, master-detail ---------------------------------------
+
+void Table::setFiltered(bool on)
+{
+    filtered_ = on;
+    if (!active())
+        return;
+    requireBrowse();
+    loadKeys();
+    notifyReset();
+    setRow(0);
+    bof_ = true;
+}
+
+void Table::refresh()
+{
+    requireActive();
+    requireBrowse();
+    const bool had = row_ >= 0 && !keys_.empty();
+    const Key k = had ? keys_[size_t(row_)] : Key{0, 0};
+    loadKeys();
+    int row = 0;
+    if (had) {
+        auto it = std::lower_bound(keys_.begin(), keys_.end(), k);
+        row = int(it - keys_.begin());
+    }
+    notifyReset();
+    setRow(row);
+}
+
+void Table::setMaster(Table* master, const QString& masterField, const QString& detailField)
+{
+    if (master_)
+        master_->details_.erase(std::remove(master_->details_.begin(), master_->details_.end(), this),
+                                master_->details_.end());
+    master_ = master;
+    masterField_ = masterField;
+    detailIdx_ = master ? def_.indexOf(detailField) : -1;
+    if (master_)
+        master_->details_.push_back(this);
+    if (active())
+        masterScrolled();
+}
+
+void Table::masterScrolled()
+{
+    if (!active())
+        return;
+    if (master_ && master_->controlsDisabled()) {
+        staleDetail_ = true;
+        return;
+    }
+    staleDetail_ = false;
+    const QVariant mv = masterValue();
+    if (state_ == DataState::Edit || state_ == DataState::Insert)
+        cancel();
+    // Same master row as before: keep the position.
+    if (mv == shownMaster_ && !keys_.empty() && mv.isValid()) {
+        return;
+    }
+    shownMaster_ = mv;
+    loadKeys();
+    notifyReset();
+    setRow(0);
+    bof_ = true;
+}
+
+void Table::disableControls() { ++disabled_; }
+
+void Table::enableControls()
+{
+    if (disabled_ == 0)
+        return;
+    if (--disabled_ > 0)
+        return;
+    if (pendingReset_) {
+        pendingReset_ = false;
+        emit rowsReset();
+    }
+    if (pendingCurrent_) {
+        pendingCurrent_ = false;
+        emit currentChanged(row_);
+    }
+    for (Table* d : details_)
+        if (d->staleDetail_)
+            d->masterScrolled();
+}
+
+void Table::notifyReset()
+{
+    if (disabled_ > 0) {
+        pendingReset_ = true;
+        return;
+    }
+    emit rowsReset();
+}
+
+void Table::notifyCurrent()
+{
+    if (disabled_ > 0) {
+        pendingCurrent_ = true;
+        return;
+    }
+    emit currentChanged(row_);
+}
+
+Field& Table::fieldByName(const QString& name) const
+{
+    Field* f = findField(name);
+    if (!f)
+        throw DatasetError(QStringLiteral("%1: Field '%2' not found").arg(def_.name, name));
+    return *f;
+}
+
+Field* Table::findField(const QString& name) const
+{
+    const int i = def_.indexOf(name);
+    return i < 0 ? nullptr : fields_[size_t(i)].get();
+}
+
+} // namespace zarnel

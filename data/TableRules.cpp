@@ -1,0 +1,119 @@
+#include "TableRules.h"
+#include "DatasetError.h"
+#include "Table.h"
+#include "common/TextFormats.h"
+#include <cmath>
+
+namespace zarnel::rules {
+
+int ageYears(const QDate& birth, const QDate& at)
+{
+    if (!birth.isValid() || !at.isValid())
+        return 0;
+    const double years = double(birth.daysTo(at)) / 365.25;
+    if (!std::isfinite(years))
+        return 0;
+    return int(roundHalfEven(years));
+}
+
+QString totalTimeText(const QVariant& ms)
+{
+    const qint64 t = (ms.isValid() && !ms.isNull()) ? ms.toLongLong() : 0;
+    const qint64 minutes = (t % 3600000) / 60000;
+    const qint64 seconds = (t % 60000) / 1000;
+    const qint64 millis = t % 1000;
+    auto pad = [](qint64 v, int w) {
+        // "%2.2d": at least two digits, a minus sign in front of the digits.
+        const QString digits = QString::number(std::llabs(v)).rightJustified(w, QLatin1Char('0'));
+        return v < 0 ? QLatin1Char('-') + digits : digits;
+    };
+    return pad(minutes, 2) + QLatin1Char(':') + pad(seconds, 2) + QLatin1Char('.') + pad(millis, 3);
+}
+
+void attachNumbering(Table& t)
+{
+    // The number is taken before the insertion and written on the new row.
+    auto next = std::make_shared<int>(1);
+    t.beforeInsert = [next](Table& table) {
+        table.first();
+        if (table.isEmpty()) {
+            *next = 1;
+            return;
+        }
+        table.last();
+        *next = table.field(0).asInteger() + 1;
+    };
+    t.onNewRecord = [next](Table& table) { table.field(0).setValue(*next); };
+}
+
+void attachAthleteRules(Table& avaliados, std::function<QDate()> today)
+{
+    if (!today)
+        today = [] { return QDate::currentDate(); };
+    const int idade = avaliados.def().indexOf(QStringLiteral("Idade"));
+    const int nasc = avaliados.def().indexOf(QStringLiteral("Nascimento"));
+    avaliados.onCalcFields = [idade, nasc, today](Table&, Record& r) {
+        r[idade] = ageYears(r.at(nasc).toDate(), today());
+    };
+    avaliados.fieldByName(QStringLiteral("Sexo")).onValidate = [](Field&, const QVariant& v) {
+        const QString s = v.toString();
+        if (s != QLatin1String("M") && s != QLatin1String("F"))
+            throw DatasetError(QString::fromUtf8(kSexMessage));
+    };
+}
+
+void attachEvaluationRules(Table& maval, Table& avaliados)
+{
+    Table* athletes = &avaliados;
+    maval.beforePost = [athletes](Table& t) {
+        int age = 0;
+        try {
+            const QDate birth = athletes->active() && !athletes->isEmpty()
+                                    ? athletes->fieldByName(QStringLiteral("Nascimento")).asDate()
+                                    : QDate();
+            age = ageYears(birth, t.fieldByName(QStringLiteral("Data")).asDate());
+        } catch (...) {
+            age = 0;
+        }
+        t.fieldByName(QStringLiteral("Avaliadoidade")).setValue(age);
+    };
+    maval.fieldByName(QStringLiteral("Tempototal")).onGetText = [](const QVariant& v) {
+        return totalTimeText(v);
+    };
+}
+
+void attachProtocolRules(Table& protocolos)
+{
+    protocolos.fieldByName(QStringLiteral("Protocolo")).onValidate = [](Field&, const QVariant& v) {
+        if (v.isNull())
+            return;
+        const int n = v.toInt();
+        if (n < 0 || n > 128)
+            throw DatasetError(QStringLiteral("Valor inválido para o campo protocolo"));
+    };
+}
+
+void attachSplitRules(Table& saval)
+{
+    setReactionHook(saval, {});
+}
+
+void setReactionHook(Table& saval, std::function<void(int)> hook)
+{
+    if (!hook) {
+        saval.afterScroll = nullptr;
+        return;
+    }
+    saval.afterScroll = [hook](Table& t) {
+        try {
+            if (!t.active() || t.isEmpty())
+                return;
+            if (t.fieldByName(QStringLiteral("Sequencia")).asInteger() == 0)
+                hook(t.fieldByName(QStringLiteral("Milisegundos")).asInteger());
+        } catch (...) {
+            // Any failure here is ignored by design.
+        }
+    };
+}
+
+} // namespace zarnel::rules

@@ -1,0 +1,25 @@
+#include <QApplication>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+QObject* makeTableTest();
+QObject* makeRulesTest();
+QObject* makeMetricsTest();
+QObject* makeStoreTest();
+QObject* makeGridTest();
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    std::vector<std::unique_ptr<QObject>> tests;
+    tests.emplace_back(makeTableTest());
+    tests.emplace_back(makeRulesTest());
+    tests.emplace_back(makeMetricsTest());
+    tests.emplace_back(makeStoreTest());
+    tests.emplace_back(makeGridTest());
+    int failed = 0;
+    for (auto& t : tests)
+        failed += QTest::qExec(t.get(), argc, argv);
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,71 @@
+// Grid over a table: follows the current row, moves it, keeps the selected
+// rows in table order and shows display texts.
+#include "DataFixture.h"
+#include "data/DBGrid.h"
+#include <QTest>
+
+using namespace zarnel;
+using namespace zarnel::test;
+
+class GridTest : public QObject {
+    Q_OBJECT
+private slots:
+    void followsAndMovesTheTable()
+    {
+        DataFixture fx;
+        for (const char* n : {"A", "B", "C"})
+            fx.addGroup(n);
+        DBGrid grid(fx.db->grupos());
+        QCOMPARE(grid.model().rowCount(), 3);
+        QCOMPARE(grid.model().headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Grupo"));
+        fx.db->grupos().findKey(3);
+        QCOMPARE(grid.currentIndex().row(), 2);
+        grid.setCurrentIndex(grid.model().index(0, 1));
+        QCOMPARE(fx.db->grupos().fieldByName("Temporada").asString(), QString("A"));
+    }
+
+    void selectedRowsInTableOrder()
+    {
+        DataFixture fx;
+        for (const char* n : {"A", "B", "C", "D"})
+            fx.addGroup(n);
+        DBGrid grid(fx.db->grupos());
+        grid.setMultiSelect(true);
+        auto* sel = grid.selectionModel();
+        sel->select(grid.model().index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        sel->select(grid.model().index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(grid.selectedRowsInOrder(), QList<int>({1, 3}));
+    }
+
+    void displayFormats()
+    {
+        DataFixture fx;
+        Table& m = fx.db->maval();
+        m.append();
+        m.fieldByName("Avaliacao").setValue(1);
+        m.fieldByName("Velocidademedia").setValue(7.5);
+        m.fieldByName("Tempototal").setValue(83456);
+        m.post();
+        DBGrid grid(m);
+        const int vm = m.def().indexOf("Velocidademedia");
+        const int tt = m.def().indexOf("Tempototal");
+        QCOMPARE(m.displayTextAt(0, vm), QString("7,50"));
+        QCOMPARE(m.displayTextAt(0, tt), QString("01:23.456"));
+        // hidden by default
+        QVERIFY(!grid.model().columns().contains(m.def().indexOf("ProtocoloN")));
+    }
+
+    void insertShowsAnExtraRow()
+    {
+        DataFixture fx;
+        fx.addGroup("A");
+        DBGrid grid(fx.db->grupos());
+        fx.db->grupos().append();
+        QCOMPARE(grid.model().rowCount(), 2);
+        fx.db->grupos().cancel();
+        QCOMPARE(grid.model().rowCount(), 1);
+    }
+};
+
+QObject* makeGridTest() { return new GridTest; }
+#include "tst_grid.moc"
