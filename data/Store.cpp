@@ -61,41 +61,47 @@ Store::Store(const QString& fileName, const QList<TableDef>& tables)
                                         "a pasta não permite gravação.").arg(fileName_));
     }
 
+    const QString problem = openAndCheck(tables);
+    if (!problem.isEmpty()) {
+        QSqlDatabase::database(connection_, false).close();
+        QSqlDatabase::removeDatabase(connection_);
+        failed_ = true;
+        throw StoreError(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2")
+                             .arg(fileName_, problem));
+    }
+}
+
+QString Store::openAndCheck(const QList<TableDef>& tables)
+{
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db.setDatabaseName(fileName_);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs()));
-    auto fail = [&](const QString& what) {
-        const QString text = QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2")
-                                 .arg(fileName_, what);
-        {
-            QSqlDatabase d = QSqlDatabase::database(connection_, false);
-            d.close();
-        }
-        QSqlDatabase::removeDatabase(connection_);
-        failed_ = true;
-        throw StoreError(text);
-    };
     if (!db.open())
-        fail(db.lastError().text());
-
-    QSqlQuery q(db);
-    // Damage shows up here before anything is written.
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-        fail(q.lastError().text());
-    if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
-        fail(QStringLiteral("o arquivo está danificado (%1).").arg(q.value(0).toString()));
-    q.finish();
-    if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-        fail(q.lastError().text());
-    q.finish();
-    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    q.finish();
+        return db.lastError().text();
+    QString problem;
+    {
+        QSqlQuery q(db);
+        // Damage shows up here before anything is written.
+        if (!q.exec(QStringLiteral("PRAGMA quick_check")))
+            problem = q.lastError().text();
+        else if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
+            problem = QStringLiteral("o arquivo está danificado (%1).").arg(q.value(0).toString());
+        q.finish();
+        if (problem.isEmpty() && !q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            problem = q.lastError().text();
+        q.finish();
+        if (problem.isEmpty())
+            q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    }
+    if (!problem.isEmpty())
+        return problem;
     try {
         for (const TableDef& t : tables)
             ensureTable(t);
     } catch (const StoreError& e) {
-        fail(e.text());
+        return e.text();
     }
+    return QString();
 }
 
 Store::~Store()

@@ -47,6 +47,7 @@ public:
     static int busyTimeoutMs() { return 8000; }
 
 private:
+    QString openAndCheck(const QList<TableDef>& tables);
     void ensureTable(const TableDef& def);
     QString fileName_;
     QString connection_;

@@ -103,12 +103,19 @@ private slots:
 
     void unwritableFolderIsReported()
     {
-        if (geteuid() == 0)
-            QSKIP("root writes everywhere");
         TestHome home;
-        QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::ExeOwner);
-        QVERIFY_THROWS_EXCEPTION(StoreError, EvaluationTables(home.path()));
-        QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // Root writes through permissions; sysfs refuses new files to anyone.
+        const QString folder = geteuid() == 0 ? QStringLiteral("/sys/kernel") : home.path();
+        if (geteuid() != 0)
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        try {
+            EvaluationTables db(folder);
+            QFAIL("opened a store in an unwritable folder");
+        } catch (const StoreError& e) {
+            QVERIFY(e.text().contains(folder));
+        }
+        if (geteuid() != 0)
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     void missingFolderIsReported()
