@@ -1,0 +1,115 @@
+#include "tmap.h"
+#include "CaptureLiveness.h"
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zarnel {
+
+namespace {
+const char* const kNoMutex = "Não foi possível obter acesso ao sincronizador. Programa cancelado.";
+const char* const kNoMapping =
+    "Não foi possível a criação do bloco de memoria compartilhado! Programa cancelado.";
+const char* const kNoView = "Não foi possível acessar ao bloco de memoria compartilhado! Programa cancelado.";
+
+// Names are global to the machine: refuse objects another user planted.
+bool ownedByMe(const struct stat& st) { return st.st_uid == ::geteuid(); }
+} // namespace
+
+tmap::tmap() : names_(captureNames()) {}
+tmap::tmap(CaptureNames names) : names_(std::move(names)) {}
+tmap::~tmap() { Destroy(); }
+
+void tmap::Create(bool AllowExisting)
+{
+    Destroy();
+    auto fail = [this](const char* text) {
+        Destroy();
+        throw CaptureBlockError(QString::fromUtf8(text));
+    };
+
+    mutex_ = ::sem_open(names_.mutex.constData(), O_CREAT, 0600, 1);
+    if (mutex_ == SEM_FAILED)
+        fail(kNoMutex);
+    struct stat st {};
+    if (::stat(names_.mutexFile().constData(), &st) == 0 && !ownedByMe(st))
+        fail(kNoMutex);
+
+    mappingFd_ = ::shm_open(names_.memory.constData(), O_RDWR | O_CREAT, 0600);
+    if (mappingFd_ < 0 || ::fstat(mappingFd_, &st) != 0 || !ownedByMe(st))
+        fail(kNoMapping);
+
+    existed_ = heldByService(mappingFd_);
+    if (existed_ && !AllowExisting)
+        fail(kNoMutex);
+    if (!existed_) {
+        // Nobody serves this block: it is ours, sized afresh.
+        if (st.st_size != off_t(kBlockSize) && ::ftruncate(mappingFd_, off_t(kBlockSize)) != 0)
+            fail(kNoMapping);
+    } else if (st.st_size < off_t(kBlockSize)) {
+        // Touching pages past the end of a short block would crash.
+        fail(kNoMapping);
+    }
+
+    void* v = ::mmap(nullptr, kBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, mappingFd_, 0);
+    if (v == MAP_FAILED)
+        fail(kNoView);
+    view_ = v;
+
+    if (!existed_) {
+        createdHere_ = true;
+        CaptureHeader* h = Header();
+        storeField(h->ReadIndex, 1);
+        storeField(h->WriteIndex, 1);
+        storeField(h->Count, 0);
+    }
+    Unlock();
+}
+
+void tmap::Destroy()
+{
+    Unlock();
+    if (view_) {
+        ::munmap(view_, kBlockSize);
+        view_ = nullptr;
+    }
+    if (mappingFd_ >= 0) {
+        // Remove only our own block, and not once a service has taken it over.
+        if (createdHere_ && !heldByService(mappingFd_)
+            && sameFile(mappingFd_, names_.memoryFile().constData())) {
+            ::shm_unlink(names_.memory.constData());
+            ::sem_unlink(names_.mutex.constData());
+        }
+        ::close(mappingFd_);
+        mappingFd_ = -1;
+    }
+    if (mutex_ != SEM_FAILED) {
+        ::sem_close(mutex_);
+        mutex_ = SEM_FAILED;
+    }
+    createdHere_ = false;
+    existed_ = false;
+}
+
+void tmap::Lock()
+{
+    if (owned_ || mutex_ == SEM_FAILED)
+        return;
+    int rc;
+    do {
+        rc = ::sem_wait(mutex_);
+    } while (rc != 0 && errno == EINTR);
+    owned_ = rc == 0;
+}
+
+void tmap::Unlock()
+{
+    if (!owned_)
+        return;
+    ::sem_post(mutex_);
+    owned_ = false;
+}
+
+} // namespace zarnel

@@ -1,0 +1,64 @@
+#pragma once
+// The capture block as plix sees it: POSIX shared memory with a named
+// semaphore standing in for the mutex that guards Count.
+#include "CaptureLayout.h"
+#include "CaptureNames.h"
+#include <QString>
+#include <semaphore.h>
+#include <stdexcept>
+
+namespace zarnel {
+
+// A creation failure; message() is the text the user would be shown.
+class CaptureBlockError : public std::runtime_error {
+public:
+    explicit CaptureBlockError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    QString message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+class tmap {
+public:
+    // Names from ZARNEL_SHM_SUFFIX unless given.
+    tmap();
+    explicit tmap(CaptureNames names);
+    ~tmap();
+    tmap(const tmap&) = delete;
+    tmap& operator=(const tmap&) = delete;
+
+    // Opens or creates the mutex and the block and maps the whole block.
+    // Throws CaptureBlockError with the user's message; whatever was obtained
+    // before the failure is released. Existed() is true when a live capture
+    // service holds the block; otherwise the block counts as this object's
+    // own, its header is initialised and Destroy removes it.
+    void Create(bool AllowExisting);
+    // Unmaps the block and closes the handles; removes the block and the
+    // mutex if this object created them and no service has taken them over.
+    void Destroy();
+    // Waits without time limit for the mutex; nothing if already held.
+    void Lock();
+    // Releases the mutex if held.
+    void Unlock();
+
+    bool Existed() const { return existed_; }
+    bool Owned() const { return owned_; }
+    // Start of the mapped block (the header), or nullptr before Create.
+    CaptureHeader* Header() const { return static_cast<CaptureHeader*>(view_); }
+    // Slot k (1 to 16384) of the mapped block; nullptr when out of range.
+    uchar* Slot(int k) const { return slotAddress(view_, k); }
+    const CaptureNames& names() const { return names_; }
+
+private:
+    CaptureNames names_;
+    int mappingFd_ = -1;
+    sem_t* mutex_ = SEM_FAILED;
+    void* view_ = nullptr;
+    bool owned_ = false;
+    bool existed_ = false;
+    bool createdHere_ = false;
+};
+
+} // namespace zarnel

@@ -1,0 +1,44 @@
+#pragma once
+// Plays a session into the capture block like a capture service would,
+// optionally breaking the contract on purpose.
+#include "SessionFile.h"
+#include <QByteArray>
+#include <functional>
+#include <random>
+
+namespace zarnel {
+class ServiceBlock;
+}
+
+namespace zarnel::sim {
+
+struct Breaches {
+    bool intervals0 = false; // intervals per run sent as 0
+    bool sensor = false;     // protocol byte 8 and an extra record above sensor 3000
+    bool oversize = false;   // length fields that claim more than a slot
+    bool random = false;     // a slot of random bytes after every message
+    bool any() const { return intervals0 || sensor || oversize || random; }
+};
+
+class Simulator {
+public:
+    Simulator(const Breaches& breaches, quint32 seed) : breaches_(breaches), rng_(seed) {}
+
+    // The messages one step turns into, breaches applied (none for a pause).
+    QList<QByteArray> messagesFor(const Step& step);
+
+    // Writes one pass of the session, waiting paceMs after each message and
+    // as long as each pause says. False when stopped.
+    bool play(const Session& session, ServiceBlock& block, int paceMs, const std::function<bool()>& stop);
+
+private:
+    QByteArray randomSlot();
+
+    Breaches breaches_;
+    std::mt19937 rng_;
+};
+
+// Sleeps ms milliseconds in short naps; false as soon as stop() says so.
+bool napFor(int ms, const std::function<bool()>& stop);
+
+} // namespace zarnel::sim
