@@ -1,0 +1,476 @@
+#include "TextFormats.h"
+#include "Cp1252.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace zarnel {
+
+namespace {
+
+constexpr int kPrecision = 15;
+
+// value = 0.digits x 10^pointPos; digits carry no trailing zeros, and are
+// empty for zero.
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    int pointPos = 0;
+
+    bool isZero() const { return digits.empty(); }
+    // Digit `index` of 0.digits; zeros beyond both ends.
+    char digitAt(int index) const
+    {
+        return index >= 0 && index < int(digits.size()) ? digits[size_t(index)] : '0';
+    }
+};
+
+void trimTrailingZeros(Decimal& d)
+{
+    while (!d.digits.empty() && d.digits.back() == '0')
+        d.digits.pop_back();
+    if (d.digits.empty())
+        d.pointPos = 0;
+}
+
+// Keeps `keep` leading digits, rounding half away from zero.
+void roundToDigits(Decimal& d, int keep)
+{
+    if (keep >= int(d.digits.size()))
+        return;
+    if (keep < 0) {
+        d.digits.clear();
+        d.pointPos = 0;
+        return;
+    }
+    const bool up = d.digits[size_t(keep)] >= '5';
+    d.digits.resize(size_t(keep));
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.digits[size_t(i)] == '9') {
+            d.digits[size_t(i)] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            ++d.digits[size_t(i)];
+        } else {
+            d.digits.insert(d.digits.begin(), '1');
+            ++d.pointPos;
+        }
+    }
+    trimTrailingZeros(d);
+}
+
+// Finite v to at most 15 significant digits.
+Decimal toDecimal(double v)
+{
+    Decimal d;
+    d.negative = std::signbit(v);
+    if (v == 0)
+        return d;
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
+    const std::string s(buf, res.ptr);
+    const size_t e = s.find('e');
+    for (size_t i = 0; i < e; ++i) {
+        if (s[i] != '.')
+            d.digits.push_back(s[i]);
+    }
+    d.pointPos = std::atoi(s.c_str() + e + 1) + 1;
+    trimTrailingZeros(d);
+    roundToDigits(d, kPrecision);
+    return d;
+}
+
+// Rounds to `decimals` places after the point.
+void roundToDecimals(Decimal& d, int decimals)
+{
+    if (!d.isZero())
+        roundToDigits(d, d.pointPos + decimals);
+}
+
+QString integerDigits(const Decimal& d, int minDigits)
+{
+    QString out;
+    for (int i = 0; i < d.pointPos; ++i)
+        out.append(QLatin1Char(d.digitAt(i)));
+    if (out.size() < minDigits)
+        out.prepend(QString(minDigits - out.size(), QLatin1Char('0')));
+    return out;
+}
+
+QString fractionDigits(const Decimal& d, int count)
+{
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out.append(QLatin1Char(d.digitAt(d.pointPos + i)));
+    return out;
+}
+
+QString nonFinite(double v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("NAN");
+    return v < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+}
+
+QString sign(const Decimal& d)
+{
+    return d.negative && !d.isZero() ? QStringLiteral("-") : QString();
+}
+
+QString group(const QString& digits)
+{
+    QString out;
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out.append(QLatin1Char('.'));
+        out.append(digits.at(i));
+    }
+    return out;
+}
+
+QString padLeft(const QString& s, int width, bool leftAlign = false)
+{
+    if (s.size() >= width)
+        return s;
+    const QString blanks(width - s.size(), QLatin1Char(' '));
+    return leftAlign ? s + blanks : blanks + s;
+}
+
+bool isPlaceholder(QChar c) { return c == QLatin1Char('#') || c == QLatin1Char('0'); }
+
+} // namespace
+
+QString formatGeneral(double v)
+{
+    if (!std::isfinite(v))
+        return nonFinite(v);
+    const Decimal d = toDecimal(v);
+    if (d.isZero())
+        return QStringLiteral("0");
+    const int exponent = d.pointPos - 1;
+    QString out = sign(d);
+    if (exponent < -5 || exponent >= kPrecision) {
+        out.append(QLatin1Char(d.digits[0]));
+        if (d.digits.size() > 1) {
+            out.append(QLatin1Char(','));
+            out.append(QString::fromLatin1(d.digits.data() + 1, qsizetype(d.digits.size() - 1)));
+        }
+        out.append(QLatin1Char('E'));
+        out.append(QString::number(exponent));
+        return out;
+    }
+    out.append(integerDigits(d, 1));
+    const int decimals = int(d.digits.size()) - d.pointPos;
+    if (decimals > 0) {
+        out.append(QLatin1Char(','));
+        out.append(fractionDigits(d, decimals));
+    }
+    return out;
+}
+
+QString formatFloat(double v, const QString& picture)
+{
+    if (picture.isEmpty() || !std::isfinite(v) || std::fabs(v) >= 1e18)
+        return formatGeneral(v);
+
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < picture.size(); ++i) {
+        if (isPlaceholder(picture.at(i)) || picture.at(i) == QLatin1Char('.')) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return picture;
+
+    int intPlaces = 0;
+    int minInt = 0;
+    int decPlaces = 0;
+    int minDec = 0;
+    bool afterPoint = false;
+    bool grouping = false;
+    for (qsizetype i = first; i <= last; ++i) {
+        const QChar c = picture.at(i);
+        if (c == QLatin1Char('.')) {
+            afterPoint = true;
+        } else if (c == QLatin1Char(',')) {
+            grouping = true;
+        } else if (isPlaceholder(c)) {
+            if (afterPoint) {
+                ++decPlaces;
+                if (c == QLatin1Char('0'))
+                    minDec = decPlaces;
+            } else {
+                ++intPlaces;
+                if (c == QLatin1Char('0') && minInt == 0)
+                    minInt = 1;
+                else if (minInt > 0)
+                    ++minInt;
+            }
+        }
+    }
+
+    Decimal d = toDecimal(v);
+    roundToDecimals(d, decPlaces);
+
+    QString intPart = integerDigits(d, minInt);
+    if (grouping)
+        intPart = group(intPart);
+    QString frac = fractionDigits(d, decPlaces);
+    while (frac.size() > minDec && frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+
+    QString out = sign(d) + picture.left(first) + intPart;
+    if (!frac.isEmpty())
+        out += QLatin1Char(',') + frac;
+    return out + picture.mid(last + 1);
+}
+
+QString formatFixed(double v, int width, int decimals)
+{
+    if (!std::isfinite(v))
+        return padLeft(nonFinite(v), width);
+    decimals = qBound(0, decimals, 18);
+    Decimal d = toDecimal(v);
+    roundToDecimals(d, decimals);
+    QString out = sign(d) + integerDigits(d, 1);
+    if (decimals > 0)
+        out += QLatin1Char(',') + fractionDigits(d, decimals);
+    return padLeft(out, width);
+}
+
+QString formatInt(qint64 v, int width, int minDigits)
+{
+    // Through the unsigned magnitude so the smallest qint64 has one too.
+    const quint64 magnitude = v < 0 ? 0 - quint64(v) : quint64(v);
+    QString digits = QString::number(magnitude);
+    if (digits.size() < minDigits)
+        digits.prepend(QString(minDigits - digits.size(), QLatin1Char('0')));
+    if (v < 0)
+        digits.prepend(QLatin1Char('-'));
+    return padLeft(digits, width);
+}
+
+QString formatPrintf(const QString& fmt, std::initializer_list<FormatArg> args)
+{
+    QString out;
+    auto next = args.begin();
+    qsizetype i = 0;
+    while (i < fmt.size()) {
+        const QChar c = fmt.at(i);
+        if (c != QLatin1Char('%')) {
+            out.append(c);
+            ++i;
+            continue;
+        }
+        const qsizetype start = i++;
+        if (i < fmt.size() && fmt.at(i) == QLatin1Char('%')) {
+            out.append(QLatin1Char('%'));
+            ++i;
+            continue;
+        }
+        bool left = false;
+        if (i < fmt.size() && fmt.at(i) == QLatin1Char('-')) {
+            left = true;
+            ++i;
+        }
+        int width = 0;
+        while (i < fmt.size() && fmt.at(i).isDigit() && width < 1000)
+            width = width * 10 + fmt.at(i++).digitValue();
+        int precision = -1;
+        if (i < fmt.size() && fmt.at(i) == QLatin1Char('.')) {
+            ++i;
+            precision = 0;
+            while (i < fmt.size() && fmt.at(i).isDigit() && precision < 1000)
+                precision = precision * 10 + fmt.at(i++).digitValue();
+        }
+        const QChar conv = i < fmt.size() ? fmt.at(i).toLower() : QChar();
+        const bool known = conv == QLatin1Char('d') || conv == QLatin1Char('f') || conv == QLatin1Char('s');
+        if (!known || next == args.end()) {
+            // Not ours to interpret: keep the text as written.
+            const qsizetype end = i < fmt.size() ? i + 1 : i;
+            out.append(fmt.mid(start, end - start));
+            i = end;
+            continue;
+        }
+        ++i;
+        const auto& value = (next++)->value();
+        QString text;
+        if (conv == QLatin1Char('d')) {
+            qint64 n = 0;
+            if (const auto* p = std::get_if<qint64>(&value))
+                n = *p;
+            else if (const auto* p = std::get_if<double>(&value))
+                n = roundHalfEven(*p);
+            else
+                n = parseInteger(std::get<QString>(value)).value_or(0);
+            text = formatInt(n, 0, qMax(precision, 1));
+        } else if (conv == QLatin1Char('f')) {
+            double x = 0;
+            if (const auto* p = std::get_if<qint64>(&value))
+                x = double(*p);
+            else if (const auto* p = std::get_if<double>(&value))
+                x = *p;
+            else
+                x = parseNumber(std::get<QString>(value)).value_or(0);
+            text = formatFixed(x, 0, precision < 0 ? 2 : precision);
+        } else {
+            if (const auto* p = std::get_if<qint64>(&value))
+                text = QString::number(*p);
+            else if (const auto* p = std::get_if<double>(&value))
+                text = formatGeneral(*p);
+            else
+                text = std::get<QString>(value);
+            if (precision >= 0)
+                text.truncate(precision);
+        }
+        out.append(padLeft(text, width, left));
+    }
+    return out;
+}
+
+QString formatDate(const QDate& d)
+{
+    if (!d.isValid())
+        return QString();
+    return QString::asprintf("%02d/%02d/%04d", d.day(), d.month(), d.year());
+}
+
+QString formatTime(const QTime& t)
+{
+    if (!t.isValid())
+        return QString();
+    return QString::asprintf("%02d:%02d", t.hour(), t.minute());
+}
+
+std::optional<QDate> parseDate(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    if (parts.size() != 3)
+        return std::nullopt;
+    int values[3] = {0, 0, 0};
+    const int maxLen[3] = {2, 2, 4};
+    const int minLen[3] = {1, 1, 4};
+    for (int k = 0; k < 3; ++k) {
+        const QString p = parts.at(k).trimmed();
+        if (p.size() < minLen[k] || p.size() > maxLen[k])
+            return std::nullopt;
+        for (const QChar c : p) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return std::nullopt;
+            values[k] = values[k] * 10 + (c.unicode() - '0');
+        }
+    }
+    const QDate d(values[2], values[1], values[0]);
+    if (!d.isValid() || values[2] < 1)
+        return std::nullopt;
+    return d;
+}
+
+QString upperAccents(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            const char32_t up = QChar::toUpper(QChar::surrogateToUcs4(c, text.at(i + 1)));
+            out.append(QChar::fromUcs4(up));
+            ++i;
+            continue;
+        }
+        const char32_t up = QChar::toUpper(char32_t(c.unicode()));
+        const bool leavesCodePage = cp1252Byte(c.unicode()) >= 0 && cp1252Byte(up) < 0;
+        out.append(leavesCodePage ? c : QChar(char16_t(up)));
+    }
+    return out;
+}
+
+qint64 roundHalfEven(double v)
+{
+    // 2^63: the first double outside the range of qint64.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!std::isfinite(v) || v >= kLimit || v < -kLimit)
+        return 0;
+    double f = std::floor(v);
+    const double diff = v - f;
+    if (diff > 0.5 || (diff == 0.5 && std::fmod(f, 2.0) != 0))
+        f += 1;
+    if (f >= kLimit)
+        return 0;
+    return qint64(f);
+}
+
+std::optional<qint64> parseInteger(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-')))
+        ++i;
+    if (i == t.size())
+        return std::nullopt;
+    for (qsizetype k = i; k < t.size(); ++k) {
+        if (t.at(k) < QLatin1Char('0') || t.at(k) > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> parseNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    std::string s;
+    qsizetype i = 0;
+    if (i < t.size() && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-'))) {
+        if (t.at(i) == QLatin1Char('-'))
+            s.push_back('-');
+        ++i;
+    }
+    int mantissaDigits = 0;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            s.push_back(char(c.unicode()));
+            ++mantissaDigits;
+        } else if ((c == QLatin1Char(',') || c == QLatin1Char('.')) && !point) {
+            s.push_back('.');
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (mantissaDigits == 0)
+        return std::nullopt;
+    if (i < t.size() && (t.at(i) == QLatin1Char('e') || t.at(i) == QLatin1Char('E'))) {
+        s.push_back('e');
+        ++i;
+        if (i < t.size() && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-')))
+            s.push_back(char(t.at(i++).unicode()));
+        int expDigits = 0;
+        for (; i < t.size() && t.at(i) >= QLatin1Char('0') && t.at(i) <= QLatin1Char('9'); ++i, ++expDigits)
+            s.push_back(char(t.at(i).unicode()));
+        if (expDigits == 0)
+            return std::nullopt;
+    }
+    if (i != t.size())
+        return std::nullopt;
+    double v = 0;
+    const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (res.ec != std::errc() || res.ptr != s.data() + s.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace zarnel
