@@ -20,7 +20,8 @@ namespace zarnel {
 // A numeric picture: '0' a digit always shown, '#' a digit shown only when
 // significant, '.' the decimal point (shown as a comma), ',' anywhere asks for
 // thousands grouping (shown as '.'). Other characters before the first or
-// after the last placeholder are copied as they stand ("R$ #0.00").
+// after the last placeholder are copied as they stand ("R$ #0.00"); the
+// suite needs no ';' sections, so ';' has no meaning of its own.
 // Digits left of the leftmost placeholder are always shown; the last shown
 // decimal is rounded. Negative values get a leading '-', except when the
 // rounded text is zero. An empty picture gives the general format; so do
