@@ -68,9 +68,17 @@ void attachEvaluationRules(Table& maval, Table& avaliados)
     maval.beforePost = [athletes](Table& t) {
         int age = 0;
         try {
-            const QDate birth = athletes->active() && !athletes->isEmpty()
-                                    ? athletes->fieldByName(QStringLiteral("Nascimento")).asDate()
-                                    : QDate();
+            // The athletes table normally stands on this evaluation's athlete
+            // (recording and the editor put it there). When it stands on
+            // another one, that athlete's birth date would give a wrong age:
+            // the evaluation's own copy of the birth date is used instead.
+            const int athlete = t.fieldByName(QStringLiteral("AvaliadoN")).asInteger();
+            QDate birth;
+            if (athletes->active() && !athletes->isEmpty()
+                && athletes->fieldByName(QStringLiteral("Avaliado")).asInteger() == athlete)
+                birth = athletes->fieldByName(QStringLiteral("Nascimento")).asDate();
+            else
+                birth = t.fieldByName(QStringLiteral("AvaliadoNascimento")).asDate();
             age = ageYears(birth, t.fieldByName(QStringLiteral("Data")).asDate());
         } catch (...) {
             age = 0;

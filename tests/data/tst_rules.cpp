@@ -72,6 +72,7 @@ private slots:
         Table& m = fx.db->maval();
         m.append();
         m.fieldByName("Avaliacao").setValue(1);
+        m.fieldByName("AvaliadoN").setValue(1);
         m.fieldByName("Data").setValue(QDate(2010, 2, 28));
         m.post();
         QCOMPARE(m.fieldByName("Avaliadoidade").asInteger(), 10); // 3652 / 365.25 = 9.9986
@@ -80,6 +81,24 @@ private slots:
         m.fieldByName("Data").clear();
         m.post();
         QCOMPARE(m.fieldByName("Avaliadoidade").asInteger(), 0);
+    }
+
+    void storedAgeIgnoresAnotherAthletesRow()
+    {
+        DataFixture fx;
+        fx.addAthlete(1, "ANA", QDate(1990, 1, 1));
+        QVERIFY(fx.db->avaliados().findKey(1));
+        Table& m = fx.db->maval();
+        m.append();
+        m.fieldByName("Avaliacao").setValue(2);
+        m.fieldByName("AvaliadoN").setValue(99); // not in the catalogue
+        m.fieldByName("Data").setValue(QDate(2010, 1, 1));
+        m.post();
+        QCOMPARE(m.fieldByName("Avaliadoidade").asInteger(), 0);
+        m.edit();
+        m.fieldByName("AvaliadoNascimento").setValue(QDate(2000, 1, 1));
+        m.post();
+        QCOMPARE(m.fieldByName("Avaliadoidade").asInteger(), 10);
     }
 
     void ageRoundsToNearest()

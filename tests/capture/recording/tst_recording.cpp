@@ -1,0 +1,348 @@
+// Storing a captured test: copied catalogue data, reaction and split rows,
+// the questions about existing evaluations and bad dates, the verify
+// question, and that a failure leaves the store as it was.
+#include "DataFixture.h"
+#include "TestRecorder.h"
+#include "common/ScriptedDialogs.h"
+#include "data/DatasetError.h"
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace zarnel;
+using namespace zarnel::test;
+
+namespace {
+
+struct Fixture : DataFixture {
+    CaptureState state;
+    RecordingFlags flags;
+    TestRecorder recorder{*db, state, flags};
+
+    Fixture()
+    {
+        addAthlete(7, "JOAO SILVA", QDate(2000, 1, 10));
+        addGroup("SUB-20", "2024");
+        Table& p = db->protocolos();
+        p.append();
+        p.fieldByName("Protocolo").setValue(3);
+        p.fieldByName("Descricao").setValue("SPRINT 40M");
+        p.post();
+        recorder.evaluatorName = "MARIA";
+    }
+
+    // Test number, date 1/3/2024, protocol 3, group 1, athlete 7, 2 per run,
+    // reaction 180 and 4 splits of 10 m.
+    void sprint(int number)
+    {
+        state.resetTestBuffer();
+        TestBuffer& t = state.test;
+        t.TestNumber = number;
+        t.Protocol = 3;
+        t.Day = 1;
+        t.Month = 3;
+        t.Year = 24;
+        t.Group = 1;
+        t.Athlete = 7;
+        t.IntervalsPerRun = 2;
+        t.entries[0].Time = 180;
+        const int times[] = {2000, 1000, 2000, 1000};
+        for (int i = 1; i <= 4; ++i)
+            setSplit(i, 10, times[i - 1], i % 2 == 0 ? 10.0 / times[i - 1] * 1000 - 10.0 / times[i - 2] * 1000 : 0);
+        t.LastSensor = 4;
+    }
+
+    void setSplit(int s, int metres, int ms, double prevSpeedDelta = 0)
+    {
+        SensorEntry& e = state.test.entries[size_t(s)];
+        e.Sensor = quint16(s);
+        e.Metres = quint16(metres);
+        e.Time = ms;
+        e.Speed = ms ? metres * 1000.0 / ms : 0;
+        e.SpeedKmh = 3.6 * e.Speed;
+        e.Acceleration = ms ? (s % 2 == 1 ? e.Speed : prevSpeedDelta) / (ms / 1000.0) : 0;
+    }
+
+    int count(const char* sql)
+    {
+        QSqlQuery q(db->store().db());
+        q.exec(sql);
+        q.next();
+        return q.value(0).toInt();
+    }
+};
+
+} // namespace
+
+class RecordingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void storesTheWholeEvaluation()
+    {
+        Fixture fx;
+        ScriptedDialogs dlg;
+        fx.sprint(12);
+        QVERIFY(fx.recorder.recordTest());
+        QVERIFY(dlg.calls().isEmpty());
+        EvaluationTables other(fx.home.path());
+        Table& m = other.maval();
+        QVERIFY(m.findKey(12));
+        QCOMPARE(m.fieldByName("Data").asDate(), QDate(2024, 3, 1));
+        QCOMPARE(m.fieldByName("AvaliadoNome").asString(), QString("JOAO SILVA"));
+        QCOMPARE(m.fieldByName("AvaliadoNascimento").asDate(), QDate(2000, 1, 10));
+        QCOMPARE(m.fieldByName("Avaliadoidade").asInteger(), 24);
+        QCOMPARE(m.fieldByName("GrupoTemporada").asString(), QString("SUB-20"));
+        QCOMPARE(m.fieldByName("GrupoObservacao").asString(), QString("2024"));
+        QCOMPARE(m.fieldByName("ProtocoloD").asString(), QString("SPRINT 40M"));
+        QCOMPARE(m.fieldByName("Tipo").asString(), QString("Cabo"));
+        QCOMPARE(m.fieldByName("Npontos").asInteger(), 2);
+        QCOMPARE(m.fieldByName("Avaliador").asString(), QString("MARIA"));
+        QCOMPARE(m.fieldByName("Tempototal").asInteger(), 6180);
+        QCOMPARE(m.fieldByName("Distanciatotal").asInteger(), 40);
+        QCOMPARE(m.fieldByName("fadiga").asFloat(), 50.0);
+        Table& s = other.saval();
+        QCOMPARE(s.recordCount(), 5);
+        s.first();
+        QCOMPARE(s.fieldByName("Sequencia").asInteger(), 0);
+        QCOMPARE(s.fieldByName("Milisegundos").asInteger(), 180);
+        QVERIFY(s.fieldByName("Ms").isNull());
+        s.next();
+        s.next(); // split 2
+        QCOMPARE(s.fieldByName("Metrosacm").asInteger(), 20);
+        QCOMPARE(s.fieldByName("Milisegundosacm").asInteger(), 3000);
+        QVERIFY(qAbs(s.fieldByName("Kmhacm").asFloat() - 24.0) < 1e-9);
+        s.next(); // split 3 opens the second run
+        QCOMPARE(s.fieldByName("Metrosacm").asInteger(), 10);
+        QCOMPARE(s.fieldByName("Milisegundosacm").asInteger(), 2000);
+    }
+
+    void duplicateQuestions_data()
+    {
+        QTest::addColumn<int>("first");  // answer to "Sobrepor?"
+        QTest::addColumn<int>("second"); // answer to the "...todos" question
+        QTest::addColumn<QStringList>("thirdTimeAsked");
+        QTest::addColumn<int>("storedTime"); // Tempototal after the third arrival
+        QTest::newRow("replace, replace all") << int(Yes) << int(Yes) << QStringList() << 6180;
+        QTest::newRow("keep, keep all") << int(No) << int(Yes) << QStringList() << 6180;
+        // Not replacing all: the third arrival is asked again; kept this time,
+        // so the keep-all question comes once.
+        QTest::newRow("replace, ask again")
+            << int(Yes) << int(No)
+            << QStringList{"Teste 12 já existe! Sobrepor? (os dados gravados anteriormente serão perdidos)",
+                           "Não sobrepor todos os próximos Testes já existentes?"}
+            << 1180;
+    }
+    void duplicateQuestions()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(QStringList, thirdTimeAsked);
+        QFETCH(int, storedTime);
+        Fixture fx;
+        ScriptedDialogs dlg;
+        fx.sprint(12);
+        QVERIFY(fx.recorder.recordTest());
+        // The second arrival is faster by 5000 ms in total.
+        fx.sprint(12);
+        fx.setSplit(1, 10, 500);
+        fx.setSplit(2, 10, 200);
+        fx.setSplit(3, 10, 200);
+        fx.setSplit(4, 10, 100);
+        dlg.answerButton(MsgButton(first));
+        dlg.answerButton(MsgButton(second));
+        fx.recorder.recordTest();
+        const QString secondText = first == Yes
+            ? "Sobrepor todos os próximos Testes já existentes (os dados gravados anteriormente serão perdidos)?"
+            : "Não sobrepor todos os próximos Testes já existentes?";
+        QCOMPARE(dlg.texts(), QStringList({"Teste 12 já existe! Sobrepor? (os dados gravados anteriormente serão perdidos)",
+                                           secondText}));
+        QCOMPARE(dlg.calls()[0].caption, QString("Atenção"));
+        QCOMPARE(dlg.calls()[0].icon, MsgIcon::Question);
+        // A third arrival is handled by the remembered choice, or asked again.
+        dlg.clear();
+        fx.sprint(12);
+        if (!thirdTimeAsked.isEmpty())
+            dlg.answerButton(No);
+        fx.recorder.recordTest();
+        QCOMPARE(dlg.texts(), thirdTimeAsked);
+        QVERIFY(fx.db->maval().findKey(12));
+        QCOMPARE(fx.db->maval().fieldByName("Tempototal").asInteger(), storedTime);
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM saval WHERE Avaliacao=12"), 5);
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM maval"), 1);
+    }
+
+    void invalidDateLoop_data()
+    {
+        QTest::addColumn<int>("day");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("31 April") << 31 << 4 << 5 << "31/ 4/2005";
+        QTest::newRow("day 0") << 0 << 4 << 5 << " 0/ 4/2005";
+        QTest::newRow("month 13") << 1 << 13 << 24 << " 1/13/2024";
+    }
+    void invalidDateLoop()
+    {
+        QFETCH(int, day);
+        QFETCH(int, month);
+        QFETCH(int, year);
+        QFETCH(QString, shown);
+        Fixture fx;
+        ScriptedDialogs dlg;
+        fx.sprint(5);
+        fx.state.test.Day = quint8(day);
+        fx.state.test.Month = quint8(month);
+        fx.state.test.Year = quint8(year);
+        dlg.answerText("30/02/2005");
+        dlg.answerCancel();
+        dlg.answerText("01/05/2005");
+        QVERIFY(fx.recorder.recordTest());
+        QCOMPARE(dlg.calls().size(), 3);
+        QCOMPARE(dlg.calls()[0].caption, QString("Teste 5"));
+        QCOMPARE(dlg.calls()[0].text, "Data incorreta: " + shown + ".\rInforme uma data válida: ");
+        QCOMPARE(dlg.calls()[1].text, QString("Data incorreta: 30/02/2005.\rInforme uma data válida: "));
+        QCOMPARE(dlg.calls()[2].text, QString("Data incorreta: .\rInforme uma data válida: "));
+        QCOMPARE(fx.db->maval().fieldByName("Data").asDate(), QDate(2005, 5, 1));
+    }
+
+    void linkType_data()
+    {
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<QString>("tipo");
+        QTest::newRow("131") << 131 << 3 << "Telemetria";
+        QTest::newRow("128") << 128 << 128 << "Cabo";
+        QTest::newRow("3") << 3 << 3 << "Cabo";
+    }
+    void linkType()
+    {
+        QFETCH(int, byte);
+        QFETCH(int, protocol);
+        QFETCH(QString, tipo);
+        Fixture fx;
+        ScriptedDialogs dlg;
+        fx.sprint(1);
+        fx.state.test.Protocol = quint8(byte);
+        fx.recorder.recordTest();
+        QCOMPARE(fx.db->maval().fieldByName("ProtocoloN").asInteger(), protocol);
+        QCOMPARE(fx.db->maval().fieldByName("Tipo").asString(), tipo);
+        QCOMPARE(int(fx.state.test.Protocol), protocol);
+        QCOMPARE(fx.db->maval().fieldByName("ProtocoloD").asString(), QString(protocol == 3 ? "SPRINT 40M" : ""));
+    }
+
+    void missingSensorsGiveZeroRows()
+    {
+        Fixture fx;
+        ScriptedDialogs dlg;
+        fx.sprint(9);
+        fx.state.test.entries[0].Time = 0;
+        fx.state.test.entries[3] = SensorEntry();
+        QVERIFY(fx.recorder.recordTest());
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM saval WHERE Avaliacao=9"), 4);
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM saval WHERE Avaliacao=9 AND Sequencia=0"), 0);
+        QCOMPARE(fx.count("SELECT Metros + Milisegundos FROM saval WHERE Avaliacao=9 AND Sequencia=3"), 0);
+        QCOMPARE(fx.db->maval().fieldByName("Tempototal").asInteger(), 2000 + 1000 + 1000);
+    }
+
+    void noSplitsGivesTheThreeMessages()
+    {
+        Fixture fx;
+        ScriptedDialogs dlg;
+        fx.sprint(4);
+        for (int i = 1; i <= 4; ++i)
+            fx.state.test.entries[size_t(i)] = SensorEntry();
+        fx.state.test.LastSensor = 0;
+        QVERIFY(fx.recorder.recordTest());
+        QCOMPARE(dlg.calls().size(), 3);
+        QCOMPARE(dlg.calls()[2].text, QString("Erro ao calcular Fadiga! Valor ficará zerado."));
+        QCOMPARE(dlg.calls()[2].caption, QString("Erro - Teste 4"));
+    }
+
+    void accumulatedDivisionMessages()
+    {
+        Fixture fx;
+        ScriptedDialogs dlg;
+        fx.sprint(6);
+        // splits 1 and 2 of the first run without time: the accumulated
+        // division of split 2 fails
+        fx.setSplit(1, 10, 0);
+        fx.setSplit(2, 10, 0);
+        QVERIFY(fx.recorder.recordTest());
+        QCOMPARE(dlg.texts().mid(0, 2), QStringList({"Erro ao calcular M/S! Valor ficará zerado.",
+                                                     "Erro ao calcular Aceleração! Valor ficará zerado."}));
+        QCOMPARE(dlg.calls()[0].caption, QString("Erro - Teste 6"));
+        QCOMPARE(dlg.calls()[0].icon, MsgIcon::Warning);
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM saval WHERE Avaliacao=6"), 5);
+    }
+
+    void athleteNotInCatalogue()
+    {
+        Fixture fx;
+        ScriptedDialogs dlg;
+        fx.sprint(8);
+        fx.state.test.Athlete = 400;
+        QVERIFY(fx.recorder.recordTest());
+        Table& m = fx.db->maval();
+        QCOMPARE(m.fieldByName("AvaliadoN").asInteger(), 400);
+        QVERIFY(m.fieldByName("AvaliadoNome").isNull());
+        QCOMPARE(m.fieldByName("Avaliadoidade").asInteger(), 0);
+    }
+
+    void verifyQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("editorShown");
+        QTest::addColumn<bool>("stopMarked");
+        QTest::newRow("yes") << int(Yes) << true << false;
+        QTest::newRow("no") << int(No) << false << false;
+        QTest::newRow("cancel") << int(Cancel) << false << true;
+    }
+    void verifyQuestion()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, editorShown);
+        QFETCH(bool, stopMarked);
+        Fixture fx;
+        ScriptedDialogs dlg;
+        bool shown = false, marked = false;
+        fx.recorder.confirmEachTest = true;
+        fx.recorder.showEditor = [&](QWidget*) {
+            shown = true;
+            QCOMPARE(fx.db->maval().state(), DataState::Edit);
+            QCOMPARE(fx.db->maval().fieldByName("Avaliacao").asInteger(), 3);
+        };
+        fx.recorder.setDeferredStop = [&] { marked = true; };
+        fx.sprint(3);
+        dlg.answerButton(MsgButton(answer));
+        QVERIFY(fx.recorder.recordTest());
+        QCOMPARE(dlg.texts(), QStringList{"Deseja verificar os dados antes de salvar?"});
+        QCOMPARE(dlg.calls()[0].buttons, int(Yes | No | Cancel));
+        QCOMPARE(shown, editorShown);
+        QCOMPARE(marked, stopMarked);
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM maval WHERE Avaliacao=3"), 1);
+    }
+
+    void failureMidwayKeepsTheOldEvaluation()
+    {
+        Fixture fx;
+        ScriptedDialogs dlg;
+        fx.sprint(12);
+        QVERIFY(fx.recorder.recordTest());
+        QSqlQuery q(fx.db->store().db());
+        QVERIFY(q.exec("CREATE TRIGGER fail_split BEFORE INSERT ON saval WHEN NEW.Sequencia = 3 "
+                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        fx.flags.OverwriteAll = true;
+        fx.sprint(12);
+        fx.setSplit(1, 10, 700);
+        QVERIFY_THROWS_EXCEPTION(DatasetError, fx.recorder.recordTest());
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM saval WHERE Avaliacao=12"), 5);
+        QCOMPARE(fx.count("SELECT Milisegundos FROM saval WHERE Avaliacao=12 AND Sequencia=1"), 2000);
+        QCOMPARE(fx.count("SELECT Tempototal FROM maval WHERE Avaliacao=12"), 6180);
+        // the tables follow the store again
+        QVERIFY(fx.db->maval().findKey(12));
+        QCOMPARE(fx.db->saval().recordCount(), 5);
+        QCOMPARE(fx.db->maval().state(), DataState::Browse);
+    }
+};
+
+QTEST_MAIN(RecordingTest)
+#include "tst_recording.moc"
