@@ -1,5 +1,5 @@
 #include "ChartCanvas.h"
-#include "ChartNumbers.h"
+#include "common/TextFormats.h"
 #include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
@@ -21,8 +21,7 @@ int roundPixel(double v)
     constexpr double limit = 1e6;
     if (!std::isfinite(v))
         return 0;
-    // nearbyint rounds halves to the even neighbour in the default rounding mode.
-    return int(std::nearbyint(std::fmax(-limit, std::fmin(limit, v))));
+    return int(roundHalfEven(std::fmax(-limit, std::fmin(limit, v))));
 }
 
 } // namespace
@@ -164,8 +163,7 @@ QPointF ChartCanvas::dataAt(double px, double py) const
 QString ChartCanvas::readout(double px, double py) const
 {
     const QPointF d = dataAt(px, py);
-    return QStringLiteral("[X: %1][Y: %2]")
-        .arg(charts_detail::fixedComma(d.x(), 6, 2), charts_detail::fixedComma(d.y(), 6, 2));
+    return formatPrintf(QStringLiteral("[X: %6.2f][Y: %6.2f]"), {d.x(), d.y()});
 }
 
 int ChartCanvas::textWidth(const QString& text) const
@@ -232,7 +230,7 @@ void ChartCanvas::DrawFrame()
         const int x = pixelX(v);
         line(p, x, topY, x, zeroY + TickOverhang);
         line(p, x, zeroY + TickOverhang, x, bottomY);
-        const QString label = charts_detail::fixedComma(v, 5, 0).trimmed();
+        const QString label = formatFixed(v, 5, 0).trimmed();
         textOut(p, x - textWidth(label) / 2, zeroY + LabelGap, label);
         lastTickX = x;
         v += float(s_.XStep);
@@ -246,7 +244,7 @@ void ChartCanvas::DrawFrame()
     auto yTick = [&](float value) {
         const int y = pixelY(value);
         line(p, lastTickX, y, axisX - TickOverhang, y);
-        const QString label = charts_detail::fixedComma(value, 5, 1).trimmed();
+        const QString label = formatFixed(value, 5, 1).trimmed();
         textOut(p, axisX - LabelGap - textWidth(label), y - textHeight(label), label);
         return y;
     };

@@ -177,9 +177,8 @@ void Tformgvms::DrawFrame()
 void Tformgvms::Refresh()
 {
     FormPaint();
-    im1->update();
-    if (isVisible())
-        im1->repaint();
+    im1->repaint(); // nothing while hidden; showing paints it
+
 }
 
 void Tformgvms::FormPaint()

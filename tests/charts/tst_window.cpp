@@ -197,6 +197,7 @@ void WindowTest::printFailureIsReported()
     w.setPrintDeviceProvider([](QWidget*) -> std::unique_ptr<QPagedPaintDevice> {
         return std::make_unique<QPdfWriter>(QStringLiteral("/nonexistent-folder/chart.pdf"));
     });
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY(!w.printChart());
     QVERIFY(w.stayOnTop());
     QCOMPARE(dialogs.calls().size(), 1);
