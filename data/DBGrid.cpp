@@ -33,6 +33,12 @@ void DBGrid::setColumnNames(const QStringList& fieldNames)
     fitColumns();
 }
 
+void DBGrid::setColumnTitle(const QString& fieldName, const QString& title)
+{
+    model_->setColumnTitle(fieldName, title);
+    fitColumns();
+}
+
 void DBGrid::setMultiSelect(bool on)
 {
     setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
@@ -43,7 +49,8 @@ void DBGrid::fitColumns()
     const int cw = fontMetrics().horizontalAdvance(QLatin1Char('0'));
     for (int c = 0; c < model_->columnCount(); ++c) {
         const Field& f = table().field(model_->fieldAt(c));
-        const int titleW = fontMetrics().horizontalAdvance(f.displayLabel()) + 12;
+        const QString title = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int titleW = fontMetrics().horizontalAdvance(title) + 12;
         setColumnWidth(c, std::max(titleW, std::min(f.displayWidth(), 60) * cw + 8));
     }
 }

@@ -18,6 +18,7 @@ public:
     Table& table() const { return model_->table(); }
     TableModel& model() const { return *model_; }
     void setColumnNames(const QStringList& fieldNames);
+    void setColumnTitle(const QString& fieldName, const QString& title);
     void setMultiSelect(bool on);
     void setReadOnly(bool on) { readOnly_ = on; }
     // Sizes columns from the fields' display widths.

@@ -70,78 +70,85 @@ Accumulated accumulate(bool firstOfRun, int metres, int timeMs, const SplitFigur
     return a;
 }
 
+Aggregates aggregates(const QList<SplitRow>& rows, int npontos)
+{
+    Aggregates g;
+    qint64 totalTime = 0, totalMetres = 0;
+    int i = 0, n = 0;
+    double sumSpeed = 0, sumAcc = 0;
+    if (!rows.isEmpty() && rows[0].sequencia == 0) {
+        totalTime += rows[0].timeMs;
+        ++i;
+    }
+    // With no split after the reaction row, the extremes start from that
+    // row's empty values, which read 0.
+    const SplitRow none;
+    const SplitRow& start = i < rows.size() ? rows[i] : none;
+    g.maxAcc = g.minAcc = start.acceleration;
+    g.maxSpeed = g.minSpeed = start.ms;
+    const int np = npontos < 1 ? 1 : npontos;
+    for (; i < rows.size(); ++i) {
+        const SplitRow& r = rows[i];
+        totalMetres += r.metres;
+        totalTime += r.timeMs;
+        sumAcc += r.acceleration;
+        sumSpeed += r.ms;
+        ++n;
+        if ((r.sequencia - 1) % np == 0)
+            ++g.runs;
+        g.maxAcc = std::max(g.maxAcc, r.acceleration);
+        g.minAcc = std::min(g.minAcc, r.acceleration);
+        g.maxSpeed = std::max(g.maxSpeed, r.ms);
+        g.minSpeed = std::min(g.minSpeed, r.ms);
+    }
+    g.distance = int(totalMetres);
+    g.totalTime = int(totalTime);
+    g.meanAccFailed = !divide(sumAcc, double(n), g.meanAcc);
+    g.meanSpeedFailed = !divide(sumSpeed, double(n), g.meanSpeed);
+    g.kmhMax = 3.6 * g.maxSpeed;
+    g.kmhMin = 3.6 * g.minSpeed;
+    g.kmhMean = 3.6 * g.meanSpeed;
+    g.fadigaFailed = !divide((g.maxSpeed - g.minSpeed) * 100.0, g.maxSpeed, g.fadiga);
+    return g;
+}
+
 void recalcAggregates(Table& maval, Table& saval)
 {
     const QString caption = QStringLiteral("Erro - Teste ") + maval.fieldByName(QStringLiteral("Avaliacao")).asString();
     auto warn = [&](const char* text) {
         dialogs().message(nullptr, caption, QString::fromUtf8(text), MsgIcon::Warning, Ok);
     };
-    const int npontos = maval.fieldByName(QStringLiteral("Npontos")).asInteger();
     Field& seq = saval.fieldByName(QStringLiteral("Sequencia"));
     Field& metros = saval.fieldByName(QStringLiteral("Metros"));
     Field& ms = saval.fieldByName(QStringLiteral("Milisegundos"));
     Field& vel = saval.fieldByName(QStringLiteral("Ms"));
     Field& acc = saval.fieldByName(QStringLiteral("Aceleracao"));
-
-    saval.first();
-    qint64 totalTime = 0, totalMetres = 0;
-    int runs = 0, n = 0;
-    double sumSpeed = 0, sumAcc = 0;
-    if (!saval.eof() && seq.asInteger() == 0) {
-        totalTime += ms.asInteger();
-        saval.next();
-    }
-    double maxAcc = acc.asFloat(), minAcc = maxAcc;
-    double maxSpeed = vel.asFloat(), minSpeed = maxSpeed;
-    // After the reaction row with no split following, the table stands past
-    // its end (on the reaction row): the extremes read that row's empty values.
-    if (saval.eof() && !saval.isEmpty() && seq.asInteger() == 0) {
-        maxAcc = minAcc = maxSpeed = minSpeed = 0;
-    }
-    while (!saval.eof()) {
-        totalMetres += metros.asInteger();
-        totalTime += ms.asInteger();
-        const double a = acc.asFloat(), v = vel.asFloat();
-        sumAcc += a;
-        sumSpeed += v;
-        ++n;
-        const int np = npontos < 1 ? 1 : npontos;
-        if ((seq.asInteger() - 1) % np == 0)
-            ++runs;
-        maxAcc = std::max(maxAcc, a);
-        minAcc = std::min(minAcc, a);
-        maxSpeed = std::max(maxSpeed, v);
-        minSpeed = std::min(minSpeed, v);
-        saval.next();
-    }
+    QList<SplitRow> rows;
+    for (saval.first(); !saval.eof(); saval.next())
+        rows.append({seq.asInteger(), metros.asInteger(), ms.asInteger(), vel.asFloat(), acc.asFloat()});
+    const Aggregates g = aggregates(rows, maval.fieldByName(QStringLiteral("Npontos")).asInteger());
 
     maval.edit();
     auto set = [&](const char* name, const QVariant& v) { maval.fieldByName(QString::fromUtf8(name)).setValue(v); };
-    set("Distanciatotal", int(totalMetres));
-    set("Tempototal", int(totalTime));
-    set("Qtdcorridas", runs);
-    set("Aceleracaomaxima", maxAcc);
-    set("Velocidademaxima", maxSpeed);
-    set("Aceleracaominima", minAcc);
-    set("Velocidademinima", minSpeed);
-    double mean = 0;
-    if (!divide(sumAcc, double(n), mean))
+    set("Distanciatotal", g.distance);
+    set("Tempototal", g.totalTime);
+    set("Qtdcorridas", g.runs);
+    set("Aceleracaomaxima", g.maxAcc);
+    set("Velocidademaxima", g.maxSpeed);
+    set("Aceleracaominima", g.minAcc);
+    set("Velocidademinima", g.minSpeed);
+    if (g.meanAccFailed)
         warn("Erro ao calcular Aceleração Média! Valor ficará zerado.");
-    set("Aceleracaomedia", mean);
-    double meanSpeed = 0;
-    if (!divide(sumSpeed, double(n), meanSpeed))
+    set("Aceleracaomedia", g.meanAcc);
+    if (g.meanSpeedFailed)
         warn("Erro ao calcular Velocidade Média! Valor ficará zerado.");
-    set("Velocidademedia", meanSpeed);
-    const double vmax = maval.fieldByName(QStringLiteral("Velocidademaxima")).asFloat();
-    const double vmin = maval.fieldByName(QStringLiteral("Velocidademinima")).asFloat();
-    const double vmed = maval.fieldByName(QStringLiteral("Velocidademedia")).asFloat();
-    set("Kmhmax", 3.6 * vmax);
-    set("kmhmin", 3.6 * vmin);
-    set("kmhmed", 3.6 * vmed);
-    double fadiga = 0;
-    if (!divide((vmax - vmin) * 100.0, vmax, fadiga))
+    set("Velocidademedia", g.meanSpeed);
+    set("Kmhmax", g.kmhMax);
+    set("kmhmin", g.kmhMin);
+    set("kmhmed", g.kmhMean);
+    if (g.fadigaFailed)
         warn("Erro ao calcular Fadiga! Valor ficará zerado.");
-    set("fadiga", fadiga);
+    set("fadiga", g.fadiga);
     maval.post();
 }
 

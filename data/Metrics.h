@@ -1,5 +1,6 @@
 #pragma once
 // The figures derived from the splits' metres and milliseconds.
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -27,6 +28,21 @@ struct Accumulated {
 // prev: the previous split's accumulated values (ignored when first of run).
 Accumulated accumulate(bool firstOfRun, int metres, int timeMs, const SplitFigures& own,
                        const Accumulated& prev);
+
+struct SplitRow {
+    int sequencia = 0, metres = 0, timeMs = 0;
+    double ms = 0, acceleration = 0;
+};
+struct Aggregates {
+    int distance = 0, totalTime = 0, runs = 0;
+    double maxSpeed = 0, minSpeed = 0, meanSpeed = 0;
+    double maxAcc = 0, minAcc = 0, meanAcc = 0;
+    double kmhMax = 0, kmhMin = 0, kmhMean = 0, fadiga = 0;
+    bool meanAccFailed = false, meanSpeedFailed = false, fadigaFailed = false;
+};
+// The totals of an evaluation from its rows in ascending Sequencia (the
+// reaction row, Sequencia 0, first when present).
+Aggregates aggregates(const QList<SplitRow>& rows, int npontos);
 
 // RecalcAggregates on maval's current row and its saval detail rows; leaves
 // saval at its end and posts maval. Messages go through the dialogs seam

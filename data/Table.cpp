@@ -96,6 +96,7 @@ void Table::close()
     qInsert_.reset();
     qUpdate_.reset();
     qDelete_.reset();
+    qBlock_.reset();
     for (Table* d : details_)
         d->masterScrolled();
     notifyReset();
@@ -194,6 +195,59 @@ Record Table::fetch(const Key& k) const
     return r;
 }
 
+// Reads the rows from `row` on in one range query, so walking a table does
+// not cost one query per row.
+void Table::prefetch(int row) const
+{
+    constexpr int kBlock = 64;
+    if (keyIdx_.empty() || keyIdx_.size() > 2)
+        return;
+    const Key first = keys_[size_t(row)];
+    int lastRow = std::min(int(keys_.size()) - 1, row + kBlock - 1);
+    // A two-field key ranges over the second field within one first value.
+    while (keyIdx_.size() == 2 && lastRow > row && keys_[size_t(lastRow)][0] != first[0])
+        --lastRow;
+    if (lastRow == row)
+        return;
+    const Key last = keys_[size_t(lastRow)];
+    if (!qBlock_) {
+        QStringList cols, keyCols;
+        for (int i : storedIdx_)
+            cols << quoted(def_.fields[i].name);
+        for (int k : keyIdx_)
+            keyCols << quoted(def_.fields[k].name);
+        const QString range = keyIdx_.size() == 2
+            ? QStringLiteral("%1=? AND %2 BETWEEN ? AND ?").arg(keyCols[0], keyCols[1])
+            : QStringLiteral("%1 BETWEEN ? AND ?").arg(keyCols[0]);
+        qBlock_ = std::make_unique<QSqlQuery>(store_.db());
+        qBlock_->setForwardOnly(true);
+        if (!qBlock_->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                  .arg(cols.join(QLatin1Char(',')), quoted(def_.name), range))) {
+            qBlock_.reset();
+            return;
+        }
+    }
+    int p = 0;
+    if (keyIdx_.size() == 2) {
+        qBlock_->bindValue(p++, QVariant(qlonglong(first[0])));
+        qBlock_->bindValue(p++, QVariant(qlonglong(first[1])));
+        qBlock_->bindValue(p++, QVariant(qlonglong(last[1])));
+    } else {
+        qBlock_->bindValue(p++, QVariant(qlonglong(first[0])));
+        qBlock_->bindValue(p++, QVariant(qlonglong(last[0])));
+    }
+    if (!qBlock_->exec())
+        return;
+    while (qBlock_->next()) {
+        Record r(&def_);
+        for (size_t c = 0; c < storedIdx_.size(); ++c)
+            r[storedIdx_[c]] = fromStored(storedIdx_[c], qBlock_->value(int(c)));
+        applyCalc(r);
+        cache_[keyOf(r)] = std::move(r);
+    }
+    qBlock_->finish();
+}
+
 bool Table::matchesDetail(const Record& r) const
 {
     if (!master_ || detailIdx_ < 0)
@@ -279,13 +333,18 @@ void Table::setRow(int row, bool notify)
 
 Record Table::recordAtRow(int row) const
 {
-    auto it = cache_.constFind(row);
-    if (it != cache_.constEnd())
-        return *it;
+    const Key& k = keys_[size_t(row)];
+    auto it = cache_.find(k);
+    if (it != cache_.end())
+        return it->second;
     if (cache_.size() > kCacheLimit)
         cache_.clear();
-    Record r = fetch(keys_[size_t(row)]);
-    cache_.insert(row, r);
+    prefetch(row);
+    it = cache_.find(k);
+    if (it != cache_.end())
+        return it->second;
+    Record r = fetch(k);
+    cache_.emplace(k, r);
     return r;
 }
 
@@ -409,7 +468,7 @@ void Table::edit()
         return;
     }
     // Start from what the store holds now.
-    cache_.remove(row_);
+    cache_.erase(keys_[size_t(row_)]);
     current_ = recordAtRow(row_);
     original_ = current_;
     state_ = DataState::Edit;
@@ -466,14 +525,15 @@ void Table::post()
     auto it = std::lower_bound(keys_.begin(), keys_.end(), newKey);
     if (visible && (it == keys_.end() || *it != newKey))
         it = keys_.insert(it, newKey);
-    cache_.clear();
     state_ = DataState::Browse;
     modified_ = false;
     applyCalc(current_);
+    if (!wasInsert)
+        cache_.erase(keyOf(original_));
     original_ = current_;
+    cache_[newKey] = current_;
     if (visible) {
         row_ = int(it - keys_.begin());
-        cache_.insert(row_, current_);
     } else if (!keys_.empty()) {
         row_ = std::clamp(row_, 0, int(keys_.size()) - 1);
         current_ = recordAtRow(row_);
@@ -505,6 +565,8 @@ void Table::cancel()
         current_ = row_ >= 0 && !keys_.empty() ? recordAtRow(row_) : Record(&def_);
         if (keys_.empty())
             applyCalc(current_);
+        // Back on a real row: the numbering's move to the last row is over.
+        bof_ = eof_ = keys_.empty();
     } else {
         current_ = original_;
     }
@@ -540,9 +602,45 @@ void Table::deleteRecord()
     }
     qDelete_->finish();
     keys_.erase(keys_.begin() + row_);
-    cache_.clear();
+    cache_.erase(k);
     notifyReset();
     setRow(row_);
+    if (afterDelete)
+        afterDelete(*this);
+}
+
+void Table::deleteAll()
+{
+    requireActive();
+    if (state_ == DataState::Insert || state_ == DataState::Edit)
+        cancel();
+    if (keys_.empty())
+        return;
+    if (filtered_ || !master_ || detailIdx_ < 0) {
+        disableControls();
+        try {
+            first();
+            while (!isEmpty())
+                deleteRecord();
+        } catch (...) {
+            enableControls();
+            throw;
+        }
+        enableControls();
+        return;
+    }
+    // A whole detail set in one statement.
+    QSqlQuery q(store_.db());
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(quoted(def_.name), quoted(def_.fields[detailIdx_].name)));
+    q.addBindValue(masterValue());
+    if (!q.exec())
+        throw DatasetError(QStringLiteral("Não foi possível excluir da tabela %1: %2").arg(def_.name, q.lastError().text()));
+    q.finish();
+    for (const Key& k : keys_)
+        cache_.erase(k);
+    keys_.clear();
+    notifyReset();
+    setRow(0);
     if (afterDelete)
         afterDelete(*this);
 }

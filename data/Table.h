@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace zarnel {
@@ -59,6 +60,7 @@ public:
     void post();          // BeforePost, validity, write; throws DatasetError
     void cancel();
     void deleteRecord();  // deletes the current row
+    void deleteAll();     // deletes every visible row (a detail set at once)
     bool modified() const { return modified_; }
 
     // Fields of the current row.
@@ -117,6 +119,7 @@ private:
     void loadCurrent();
     void setRow(int row, bool notify = true);
     Record fetch(const Key& k) const;
+    void prefetch(int row) const;
     Key keyOf(const Record& r) const;
     QVariantList keyValues(const Key& k) const;
     void applyCalc(Record& r) const;
@@ -155,7 +158,11 @@ private:
     int disabled_ = 0;
     bool pendingReset_ = false;
     bool pendingCurrent_ = false;
-    mutable QHash<int, Record> cache_;
+    struct KeyHash {
+        size_t operator()(const Key& k) const noexcept { return std::hash<qint64>()(k[0] * 1000003 ^ k[1]); }
+    };
+    mutable std::unordered_map<Key, Record, KeyHash> cache_;
+    mutable std::unique_ptr<QSqlQuery> qBlock_;
     mutable std::unique_ptr<QSqlQuery> qFetch_, qInsert_, qUpdate_, qDelete_;
 };
 

@@ -40,6 +40,17 @@ void TableModel::setColumnNames(const QStringList& fieldNames)
     setColumns(idx);
 }
 
+void TableModel::setColumnTitle(const QString& fieldName, const QString& title)
+{
+    const int i = table_.def().indexOf(fieldName);
+    if (i < 0)
+        return;
+    titles_.insert(i, title);
+    const int col = int(columns_.indexOf(i));
+    if (col >= 0)
+        emit headerDataChanged(Qt::Horizontal, col, col);
+}
+
 int TableModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !table_.active())
@@ -89,7 +100,9 @@ QVariant TableModel::headerData(int section, Qt::Orientation o, int role) const
     if (o == Qt::Vertical)
         return QString();
     const int f = fieldAt(section);
-    return f < 0 ? QVariant() : QVariant(table_.field(f).displayLabel());
+    if (f < 0)
+        return {};
+    return titles_.contains(f) ? titles_.value(f) : table_.field(f).displayLabel();
 }
 
 } // namespace zarnel

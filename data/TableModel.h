@@ -3,6 +3,7 @@
 // the new row shows as an extra last row.
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <functional>
 #include <optional>
@@ -20,6 +21,8 @@ public:
     // Field indices shown as columns, in order; default: the visible fields.
     void setColumns(const QList<int>& fieldIndices);
     void setColumnNames(const QStringList& fieldNames);
+    // A grid's own title for a field's column, instead of its display label.
+    void setColumnTitle(const QString& fieldName, const QString& title);
     const QList<int>& columns() const { return columns_; }
     int fieldAt(int column) const { return columns_.value(column, -1); }
 
@@ -36,6 +39,7 @@ private:
     void reset();
     Table& table_;
     QList<int> columns_;
+    QHash<int, QString> titles_; // by field index
 };
 
 } // namespace zarnel

@@ -63,9 +63,7 @@ bool TestRecorder::resolveExisting(QWidget* parent, int number)
         }
         return false;
     }
-    saval.first();
-    while (!saval.isEmpty())
-        saval.deleteRecord();
+    saval.deleteAll();
     maval.deleteRecord();
     if (!flags_.OverwriteAllAsked && !flags_.SkipAll) {
         flags_.OverwriteAll = dialogs().ask(parent, QStringLiteral("Sobrepor todos os próximos Testes já existentes "

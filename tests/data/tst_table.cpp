@@ -134,6 +134,20 @@ private slots:
         QCOMPARE(s.recordCount(), 2);
     }
 
+    void deleteAllTakesOnlyTheDetailSet()
+    {
+        DataFixture fx;
+        fx.addEvaluation(1, 1, 150, {{10, 2000}, {10, 1000}});
+        fx.addEvaluation(2, 1, 0, {{35, 5000}});
+        QVERIFY(fx.db->maval().findKey(1));
+        fx.db->saval().deleteAll();
+        QVERIFY(fx.db->saval().isEmpty());
+        QVERIFY(fx.db->maval().findKey(2));
+        QCOMPARE(fx.db->saval().recordCount(), 1);
+        QVERIFY(fx.db->maval().findKey(1));
+        QVERIFY(fx.db->saval().isEmpty());
+    }
+
     void filterWithRefresh()
     {
         DataFixture fx;

@@ -1,0 +1,183 @@
+#include "FixtureGenerator.h"
+#include "data/Metrics.h"
+#include "data/Schema.h"
+#include "data/Store.h"
+#include "data/TableRules.h"
+#include <QDate>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+namespace zarnel {
+
+namespace {
+
+const char* const kFirst[] = {"ANA", "BRUNO", "CARLA", "DIEGO", "ELISA", "FELIPE", "GABRIELA", "HUGO",
+                              "ISABELA", "JOÃO", "LARISSA", "MARCOS", "NATÁLIA", "OTÁVIO", "PAULA", "RAFAEL",
+                              "SOFIA", "TIAGO", "VITÓRIA", "WAGNER"};
+const char* const kLast[] = {"SILVA", "SANTOS", "OLIVEIRA", "SOUZA", "LIMA", "PEREIRA", "COSTA", "RIBEIRO",
+                             "ALMEIDA", "CARVALHO", "GONÇALVES", "ARAÚJO"};
+const char* const kSports[] = {"ATLETISMO", "FUTEBOL", "BASQUETE", "HANDEBOL", "VÔLEI", "RUGBY"};
+const char* const kPositions[] = {"VELOCISTA", "ZAGUEIRO", "ATACANTE", "ARMADOR", "PONTA", "GOLEIRO"};
+
+struct Protocol {
+    int number;
+    const char* description;
+    int metres;   // per split
+    int perRun;   // splits per run
+    int runs;
+    bool reaction;
+};
+const Protocol kProtocols[] = {
+    {1, "SPRINT 40M (4 X 10M)", 10, 4, 1, true},
+    {2, "RAST 6 X 35M", 35, 1, 6, false},
+    {3, "SPRINT 20M (2 X 10M)", 10, 2, 1, true},
+    {4, "SPRINT 30M REPETIDO (3 X 10M) X 3", 10, 3, 3, true},
+};
+
+void exec(QSqlQuery& q)
+{
+    if (!q.exec())
+        throw StoreError(QStringLiteral("Falha ao gerar dados: ") + q.lastError().text());
+}
+
+QSqlQuery insertFor(Store& store, const TableDef& def)
+{
+    QStringList cols, marks;
+    for (const FieldDef& f : def.fields)
+        if (!f.calculated) {
+            cols << QLatin1Char('"') + f.name + QLatin1Char('"');
+            marks << QStringLiteral("?");
+        }
+    QSqlQuery q(store.db());
+    q.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(def.name, cols.join(','), marks.join(',')));
+    return q;
+}
+
+int countRows(Store& store, const char* table)
+{
+    QSqlQuery q(store.db());
+    q.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QString::fromLatin1(table)));
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+} // namespace
+
+int generateFixture(Store& store, const FixtureOptions& o)
+{
+    QRandomGenerator rng(o.seed);
+    Transaction tx(store);
+    const int nProtocols = std::clamp(o.protocols, 1, int(std::size(kProtocols)));
+
+    if (countRows(store, "protocolos") == 0) {
+        QSqlQuery q(store.db());
+        q.prepare(QStringLiteral("INSERT INTO protocolos (Protocolo, Descricao, Complemento) VALUES (?,?,?)"));
+        for (int i = 0; i < nProtocols; ++i) {
+            q.addBindValue(kProtocols[i].number);
+            q.addBindValue(QString::fromUtf8(kProtocols[i].description));
+            q.addBindValue(QStringLiteral("Sensores a cada %1 m; %2 corrida(s).").arg(kProtocols[i].metres).arg(kProtocols[i].runs));
+            exec(q);
+        }
+    }
+    if (countRows(store, "grupos") == 0) {
+        QSqlQuery q(store.db());
+        q.prepare(QStringLiteral("INSERT INTO grupos (Grupo, Temporada, Observacao) VALUES (?,?,?)"));
+        for (int g = 1; g <= o.groups; ++g) {
+            q.addBindValue(g);
+            q.addBindValue(QStringLiteral("%1 SUB-%2").arg(QString::fromUtf8(kSports[(g - 1) % 6])).arg(15 + g));
+            q.addBindValue(QStringLiteral("TEMPORADA %1").arg(2020 + g % 6));
+            exec(q);
+        }
+    }
+    struct Athlete { QString name, nick, sex, sport, position; QDate birth; };
+    QList<Athlete> athletes;
+    for (int a = 1; a <= o.athletes; ++a) {
+        Athlete at;
+        const int fi = int(rng.bounded(20u)), li = int(rng.bounded(12u));
+        at.name = QString::fromUtf8(kFirst[fi]) + QLatin1Char(' ') + QString::fromUtf8(kLast[li]);
+        at.nick = QString::fromUtf8(kFirst[fi]).left(5);
+        at.sex = fi % 2 == 0 ? QStringLiteral("F") : QStringLiteral("M");
+        at.sport = QString::fromUtf8(kSports[rng.bounded(6u)]);
+        at.position = QString::fromUtf8(kPositions[rng.bounded(6u)]);
+        at.birth = QDate(1995 + int(rng.bounded(12u)), 1 + int(rng.bounded(12u)), 1 + int(rng.bounded(28u)));
+        athletes << at;
+    }
+    if (countRows(store, "avaliados") == 0) {
+        QSqlQuery q(store.db());
+        q.prepare(QStringLiteral("INSERT INTO avaliados (Avaliado, Nome, Apelido, Nascimento, Sexo, Modalidade, Posicao, Observacao) "
+                                 "VALUES (?,?,?,?,?,?,?,?)"));
+        for (int a = 0; a < athletes.size(); ++a) {
+            const Athlete& at = athletes[a];
+            for (const QVariant& v : {QVariant(a + 1), QVariant(at.name), QVariant(at.nick),
+                                      QVariant(at.birth.toString(Qt::ISODate)), QVariant(at.sex), QVariant(at.sport),
+                                      QVariant(at.position), QVariant(QString())})
+                q.addBindValue(v);
+            exec(q);
+        }
+    }
+
+    QSqlQuery qm = insertFor(store, schema::maval());
+    QSqlQuery qs = insertFor(store, schema::saval());
+    int savalRows = 0;
+    for (int e = 0; e < o.evaluations; ++e) {
+        const int number = o.firstEvaluation + e;
+        const Protocol& p = kProtocols[rng.bounded(quint32(nProtocols))];
+        const int athlete = int(rng.bounded(quint32(std::max(1, o.athletes))));
+        const Athlete& at = athletes.value(athlete);
+        const int group = 1 + int(rng.bounded(quint32(std::max(1, o.groups))));
+        const QDate date = QDate(2024, 1, 1).addDays(int(rng.bounded(700u)));
+        const double level = 0.85 + rng.generateDouble() * 0.3; // athlete's form
+
+        QList<metrics::SplitRow> rows;
+        QList<QVariantList> savalValues;
+        if (p.reaction) {
+            const int reaction = 120 + int(rng.bounded(120u));
+            rows.append({0, 0, reaction, 0, 0});
+            savalValues.append({number, 0, 0, reaction, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                                QVariant(), QVariant(), QVariant()});
+        }
+        metrics::Accumulated acc;
+        double prev = 0;
+        const int splits = p.perRun * p.runs;
+        for (int i = 1; i <= splits; ++i) {
+            const int inRun = (i - 1) % p.perRun;
+            // Faster splits further into a run, slower runs later in a series.
+            const double base = p.metres == 35 ? 5200 + 180 * (i - 1) : (inRun == 0 ? 1900 : 1150 - 40 * inRun);
+            const int ms = int(base * level + rng.bounded(80u));
+            const bool first = metrics::startsRun(i, p.perRun);
+            const auto f = metrics::splitFigures(p.metres, ms, first ? 0 : prev);
+            acc = metrics::accumulate(first, p.metres, ms, f, acc);
+            prev = f.ms;
+            rows.append({i, p.metres, ms, f.ms, f.acceleration});
+            savalValues.append({number, i, p.metres, ms, f.ms, f.kmh, f.acceleration, acc.metres, acc.timeMs, acc.ms,
+                                acc.kmh, acc.acceleration});
+        }
+        const metrics::Aggregates g = metrics::aggregates(rows, p.perRun);
+        const QVariantList mv = {number, at.name, QStringLiteral("%1 SUB-%2").arg(QString::fromUtf8(kSports[(group - 1) % 6])).arg(15 + group),
+                                 rules::ageYears(at.birth, date), at.sex, 55.0 + rng.bounded(35u) + 0.5 * rng.bounded(2u),
+                                 date.toString(Qt::ISODate), QString::fromUtf8(p.description),
+                                 rng.bounded(4u) == 0 ? QStringLiteral("Telemetria") : QStringLiteral("Cabo"),
+                                 at.birth.toString(Qt::ISODate), at.nick, at.sport, at.position, QString(), athlete + 1,
+                                 p.number, group, QStringLiteral("TEMPORADA %1").arg(2020 + group % 6), QString(),
+                                 g.runs, p.perRun, g.distance, g.totalTime, g.maxSpeed, g.minSpeed, g.meanSpeed,
+                                 g.kmhMax, g.kmhMin, g.kmhMean, g.maxAcc, g.minAcc, g.meanAcc, g.fadiga,
+                                 QStringLiteral("AVALIADOR DEMO")};
+        for (int i = 0; i < mv.size(); ++i)
+            qm.bindValue(i, mv[i]);
+        exec(qm);
+        for (const QVariantList& sv : savalValues) {
+            for (int i = 0; i < sv.size(); ++i)
+                qs.bindValue(i, sv[i]);
+            exec(qs);
+            ++savalRows;
+        }
+    }
+    qm.finish();
+    qs.finish();
+    tx.commit();
+    return savalRows;
+}
+
+} // namespace zarnel
