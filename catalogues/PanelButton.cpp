@@ -1,0 +1,24 @@
+#include "PanelButton.h"
+#include "Fonts.h"
+
+namespace zarnel {
+
+QToolButton* makePanelButton(QWidget* parent, const QString& objectName, const QString& caption,
+                             QStyle::StandardPixmap picture)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(objectName);
+    b->setText(caption);
+    b->setIcon(parent->style()->standardIcon(picture, nullptr, parent));
+    b->setIconSize(QSize(24, 24));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setFont(arialFont(11));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoRaise(false);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    b->setMinimumHeight(46);
+    return b;
+}
+
+} // namespace zarnel
