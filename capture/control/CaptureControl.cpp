@@ -1,0 +1,129 @@
+#include "CaptureControl.h"
+#include "CaptureHost.h"
+#include "charts/ChartWindow.h"
+#include "FormScan.h"
+#include "TestRecorder.h"
+#include "TfrmCapturando.h"
+#include "common/Dialogs.h"
+#include "common/Settings.h"
+#include <exception>
+
+namespace zarnel {
+
+namespace {
+const QString kParams = QStringLiteral("Confirmação de Parâmetros");
+const QString kLab = QStringLiteral("Laboratorio");
+const QString kEvaluator = QStringLiteral("Avaliador");
+constexpr int kPendingBonus = 100000;
+
+// Cleared however the scope ends.
+struct FlagScope {
+    bool& flag;
+    explicit FlagScope(bool& f) : flag(f) { flag = true; }
+    ~FlagScope() { flag = false; }
+};
+} // namespace
+
+CaptureControl::CaptureControl(CaptureState& state, RecordingFlags& flags, TestRecorder& recorder,
+                               CaptureHost& host, QObject* parent)
+    : QObject(parent), state_(state), flags_(flags), recorder_(recorder), host_(host)
+{
+}
+
+bool CaptureControl::ConfirmEachTest() const { return recorder_.confirmEachTest; }
+QString CaptureControl::EvaluatorName() const { return recorder_.evaluatorName; }
+
+void CaptureControl::Capturar1Click()
+{
+    if (active_)
+        stop();
+    else
+        start();
+}
+
+void CaptureControl::setActive(bool on)
+{
+    active_ = on;
+    host_.captureCaptionChanged(caption());
+    emit activeChanged(on);
+}
+
+void CaptureControl::start()
+{
+    // Messages wait in the block until the period is fully set up, so none
+    // is handled behind the questions with half the windows missing.
+    FlagScope changing(changing_);
+    QWidget* parent = host_.hostWindow();
+
+    flags_.clear();
+    labName_ = Settings::read(kLab);
+    QString evaluator = Settings::read(kEvaluator);
+
+    if (const auto a = dialogs().input(parent, kParams, QStringLiteral("Nome do Avaliador:"), evaluator))
+        evaluator = *a;
+    recorder_.evaluatorName = evaluator;
+    Settings::write(kEvaluator, evaluator);
+
+    if (labName_.isEmpty()) {
+        labName_ = dialogs().input(parent, kParams, QStringLiteral("Nome do Laboratório:"), QString()).value_or(QString());
+        Settings::write(kLab, labName_);
+    }
+
+    // A mark left by a cancel during the stop of the previous period must
+    // not end this one after its first message.
+    deferredStop_ = false;
+    state_.TestPending = false;
+    state_.NewTest = true;
+    setActive(true);
+
+    recorder_.confirmEachTest = dialogs().message(parent, QStringLiteral("Atenção"),
+                                                  QStringLiteral("Solicitar confirmação para cada teste?"),
+                                                  MsgIcon::None, Yes | No)
+                                == Yes;
+
+    host_.openCapturePicker();
+    progress_ = new TfrmCapturando(parent);
+    host_.toggleMsGraph();
+}
+
+void CaptureControl::stop()
+{
+    FlagScope changing(changing_);
+    if (progress_) {
+        progress_->hideTimer()->stop();
+        progress_->hide();
+    }
+    recordPendingAtStop();
+    setActive(false);
+    destroyFormByName(QStringLiteral("concap"));
+    destroyAllChartWindows();
+}
+
+void CaptureControl::recordPendingAtStop()
+{
+    // Busy from the question to the end of the recording: a message taken
+    // behind the question could end or replace the test being asked about.
+    BusyHold busy(state_);
+    TestBuffer& t = state_.test;
+    if (state_.TestPending && t.TestNumber != 0) {
+        QWidget* parent = host_.hostWindow();
+        if (dialogs().ask(parent, QStringLiteral("Deseja salvar este teste?")) == Yes) {
+            t.TestNumber += kPendingBonus;
+            try {
+                recorder_.recordTest(parent);
+            } catch (const std::exception& e) {
+                dialogs().showError(parent, QString::fromUtf8(e.what()));
+            }
+        }
+    }
+    t.TestNumber = 0;
+    state_.TestPending = false;
+}
+
+void CaptureControl::showProgress(int testNumber)
+{
+    if (progress_)
+        progress_->showTest(testNumber);
+}
+
+} // namespace zarnel

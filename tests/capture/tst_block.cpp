@@ -1,0 +1,365 @@
+// The capture block between plix (tmap, the idle poll) and a capture
+// service (ServiceBlock), on real POSIX shared memory.
+#include "CaptureTestNames.h"
+#include "FakeCaptureUi.h"
+#include "IdlePoll.h"
+#include "MessageEncoder.h"
+#include "MessageHandler.h"
+#include "ServiceBlock.h"
+#include "common/ScriptedDialogs.h"
+#include "tmap.h"
+#include <QFile>
+#include <QTest>
+#include <fcntl.h>
+#include <memory>
+#include <semaphore.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace zarnel;
+using zarnel::test::FakeCaptureUi;
+
+namespace {
+const QString kNoMutex = QStringLiteral("Não foi possível obter acesso ao sincronizador. Programa cancelado.");
+const QString kNoMapping =
+    QStringLiteral("Não foi possível a criação do bloco de memoria compartilhado! Programa cancelado.");
+
+bool exists(const QByteArray& path) { return QFile::exists(QString::fromLocal8Bit(path)); }
+
+int semaphoreValue(const CaptureNames& n)
+{
+    sem_t* s = sem_open(n.mutex.constData(), 0);
+    if (s == SEM_FAILED)
+        return -1;
+    int v = -1;
+    sem_getvalue(s, &v);
+    sem_close(s);
+    return v;
+}
+
+bool write(ServiceBlock& service, const QByteArray& m)
+{
+    return service.write(reinterpret_cast<const uchar*>(m.constData()), int(m.size()));
+}
+} // namespace
+
+class BlockTests : public QObject {
+    Q_OBJECT
+
+    CaptureNames names;
+
+private slots:
+    void init() { names = zarnel::test::privateNames(); }
+    void cleanup()
+    {
+        shm_unlink(names.memory.constData());
+        sem_unlink(names.mutex.constData());
+    }
+
+    void withoutServiceTheBlockIsOurs()
+    {
+        tmap block(names);
+        block.Create(true);
+        QVERIFY(!block.Existed());
+        QVERIFY(!block.Owned());
+        const CaptureHeader* h = block.Header();
+        QVERIFY(h);
+        QCOMPARE((QList<int>{h->Count, h->ReadIndex, h->WriteIndex}), (QList<int>{0, 1, 1}));
+        QVERIFY(exists(names.memoryFile()));
+        QCOMPARE(QFile(QString::fromLocal8Bit(names.memoryFile())).size(), qint64(kBlockSize));
+        QCOMPARE(block.Slot(16384) + kSlotSize, reinterpret_cast<uchar*>(block.Header()) + kBlockSize);
+        QCOMPARE(block.Slot(0), nullptr);
+        QCOMPARE(block.Slot(16385), nullptr);
+        block.Destroy();
+        QVERIFY(!exists(names.memoryFile()));
+        QVERIFY(!exists(names.mutexFile()));
+    }
+
+    void runningServiceIsRecognisedAndKept()
+    {
+        ServiceBlock service(names);
+        QVERIFY(service.open());
+        storeField(service.header()->ReadIndex, 7);
+        storeField(service.header()->WriteIndex, 9);
+        storeField(service.header()->Count, 2);
+        {
+            tmap block(names);
+            block.Create(true);
+            QVERIFY(block.Existed());
+            const CaptureHeader* h = block.Header();
+            QCOMPARE((QList<int>{h->Count, h->ReadIndex, h->WriteIndex}), (QList<int>{2, 7, 9}));
+        }
+        // plix leaves the service's block alone.
+        QVERIFY(exists(names.memoryFile()));
+        QCOMPARE(service.unread(), 2);
+    }
+
+    void refusingAnExistingBlock()
+    {
+        ServiceBlock service(names);
+        QVERIFY(service.open());
+        tmap block(names);
+        try {
+            block.Create(false);
+            QFAIL("Create(false) accepted a running service's block");
+        } catch (const CaptureBlockError& e) {
+            QCOMPARE(e.message(), kNoMutex);
+        }
+        QVERIFY(!block.Header());
+        QVERIFY(exists(names.memoryFile()));
+    }
+
+    void blockOfADeadServiceCountsAsAbsent()
+    {
+        // A service that dies leaves its names behind, with a message inside.
+        const pid_t child = fork();
+        if (child == 0) {
+            ServiceBlock dying(names);
+            if (!dying.open() || !write(dying, encodeControlMessage(1)))
+                _exit(1);
+            _exit(0);
+        }
+        int status = -1;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY(exists(names.memoryFile()));
+
+        tmap block(names);
+        block.Create(true);
+        QVERIFY(!block.Existed());
+        const CaptureHeader* h = block.Header();
+        QCOMPARE((QList<int>{h->Count, h->ReadIndex, h->WriteIndex}), (QList<int>{0, 1, 1}));
+        block.Destroy();
+        QVERIFY(!exists(names.memoryFile()));
+    }
+
+    void serviceStartedLaterTakesOver()
+    {
+        tmap block(names);
+        block.Create(true);
+        QVERIFY(!block.Existed());
+        ServiceBlock service(names);
+        QVERIFY(service.open());
+        block.Destroy();
+        QVERIFY(exists(names.memoryFile())); // now the service's
+        QVERIFY(!ServiceBlock(names).open()); // one service at a time
+    }
+
+    void shortBlockOfALiveHolderIsRefused()
+    {
+        const int fd = shm_open(names.memory.constData(), O_RDWR | O_CREAT, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(ftruncate(fd, 100), 0);
+        QCOMPARE(flock(fd, LOCK_EX | LOCK_NB), 0);
+        tmap block(names);
+        try {
+            block.Create(true);
+            QFAIL("a block too short to map was accepted");
+        } catch (const CaptureBlockError& e) {
+            QCOMPARE(e.message(), kNoMapping);
+        }
+        QVERIFY(!block.Header());
+        ::close(fd);
+    }
+
+    void lockDoesNotCount()
+    {
+        tmap block(names);
+        block.Create(true);
+        QCOMPARE(semaphoreValue(names), 1);
+        block.Lock();
+        block.Lock();
+        QVERIFY(block.Owned());
+        QCOMPARE(semaphoreValue(names), 0);
+        block.Unlock();
+        QVERIFY(!block.Owned());
+        QCOMPARE(semaphoreValue(names), 1);
+        block.Unlock();
+        QCOMPARE(semaphoreValue(names), 1);
+    }
+
+    void suffixComesFromTheEnvironment()
+    {
+        qputenv("ZARNEL_SHM_SUFFIX", "-a/b c.1");
+        const CaptureNames n = captureNames();
+        qunsetenv("ZARNEL_SHM_SUFFIX");
+        QCOMPARE(n.memory, QByteArray("/qlvplixeira-abc.1"));
+        QCOMPARE(n.mutex, QByteArray("/qlvmplixeira-abc.1"));
+        QCOMPARE(captureNames().memory, QByteArray("/qlvplixeira"));
+        QCOMPARE(captureNames().mutexFile(), QByteArray("/dev/shm/sem.qlvmplixeira"));
+    }
+};
+
+// The idle poll over a block that a service fills.
+class PollTests : public QObject {
+    Q_OBJECT
+
+    CaptureNames names;
+    std::unique_ptr<ServiceBlock> service;
+    std::unique_ptr<tmap> block;
+    std::unique_ptr<CaptureState> state;
+    std::unique_ptr<FakeCaptureUi> ui;
+    std::unique_ptr<MessageHandler> handler;
+    std::unique_ptr<IdlePoll> poll;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+
+    QString waiting(int n) { return QStringLiteral("Registros aguardando processamento: %1").arg(n); }
+
+private slots:
+    void init()
+    {
+        names = zarnel::test::privateNames();
+        service = std::make_unique<ServiceBlock>(names);
+        QVERIFY(service->open());
+        block = std::make_unique<tmap>(names);
+        block->Create(true);
+        QVERIFY(block->Existed());
+        state = std::make_unique<CaptureState>();
+        ui = std::make_unique<FakeCaptureUi>(*state);
+        handler = std::make_unique<MessageHandler>(*state, *ui);
+        poll = std::make_unique<IdlePoll>(*block, *handler, *ui);
+        dialogs = std::make_unique<ScriptedDialogs>();
+    }
+    void cleanup()
+    {
+        poll.reset();
+        handler.reset();
+        ui.reset();
+        state.reset();
+        block.reset();
+        service.reset();
+        dialogs.reset();
+    }
+
+    void nothingWaiting()
+    {
+        QVERIFY(!poll->step(true));
+        QCOMPARE(ui->status, waiting(0));
+        QVERIFY(ui->events.isEmpty());
+    }
+
+    void lastSlotThenWrap()
+    {
+        storeField(service->header()->WriteIndex, kSlotCount);
+        storeField(block->Header()->ReadIndex, kSlotCount);
+        const QByteArray m = encodeDataMessage(TestHeader{77, 3, 1, 1, 24, 1, 1, 1}, {});
+        QVERIFY(write(*service, m));
+        QCOMPARE(loadField(service->header()->WriteIndex), 1);
+        // The message sits in the last 1558 bytes of the block.
+        const uchar* end = reinterpret_cast<const uchar*>(block->Header()) + kBlockSize;
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(end - kSlotSize), int(m.size())), m);
+
+        QVERIFY(poll->step(true));
+        QCOMPARE(ui->status, waiting(1) + QStringLiteral(" - Processando Teste: 77"));
+        QCOMPARE(state->test.TestNumber, 77);
+        QCOMPARE(loadField(block->Header()->ReadIndex), 1);
+        QCOMPARE(loadField(block->Header()->Count), 0);
+        QCOMPARE(poll->copy().size, int(m.size()));
+    }
+
+    void nothingTakenWhileCaptureIsInactive()
+    {
+        for (int type : {7, 8, 9})
+            QVERIFY(write(*service, encodeControlMessage(type)));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!poll->step(false));
+            QCOMPARE(ui->status, waiting(3));
+        }
+        QVERIFY(ui->events.isEmpty());
+        for (int type : {7, 8, 9}) {
+            QVERIFY(poll->step(true));
+            QCOMPARE(int(poll->copy().bytes[0]), type);
+        }
+        QCOMPARE(ui->status, waiting(1));
+        QVERIFY(!poll->step(true));
+        QCOMPARE(ui->status, waiting(0));
+        QCOMPARE(loadField(block->Header()->ReadIndex), 4);
+    }
+
+    void busyKeepsTheNextMessageInItsSlot()
+    {
+        // While the split-length box is open the poll keeps running.
+        QVERIFY(write(*service, encodeDataMessage(TestHeader{12, 3, 1, 1, 24, 1, 4, 1},
+                                                  std::vector<RecordSpec>{{1, 0, 1000}})));
+        QVERIFY(write(*service, encodeControlMessage(2)));
+        int nestedTaken = 0;
+        QString nestedStatus;
+        dialogs->fallback = [&](const DialogCall&) {
+            nestedTaken += poll->step(true) ? 1 : 0;
+            nestedStatus = ui->status;
+            return QVariant(QStringLiteral("10"));
+        };
+        QVERIFY(poll->step(true));
+        QCOMPARE(nestedTaken, 0);
+        QCOMPARE(nestedStatus, waiting(1));
+        QCOMPARE(loadField(block->Header()->Count), 1);
+        QVERIFY(ui->recorded.empty());
+        QVERIFY(poll->step(true));
+        QCOMPARE(ui->recorded.size(), std::size_t(1));
+        QCOMPARE(int(ui->recorded[0].entries[1].Metres), 10);
+    }
+
+    void oversizeLengthIsCopiedToTheSlotEnd()
+    {
+        QByteArray m = encodeControlMessage(7);
+        m[3] = char(0xff);
+        m[4] = char(0xff);
+        QVERIFY(write(*service, m));
+        QVERIFY(poll->step(true));
+        QCOMPARE(poll->copy().size, kSlotSize);
+    }
+
+    void readIndexOutOfRangeStaysInsideTheBlock()
+    {
+        storeField(block->Header()->ReadIndex, 0);
+        QVERIFY(write(*service, encodeControlMessage(7)));
+        QVERIFY(poll->step(true));
+        QCOMPARE(loadField(block->Header()->ReadIndex), 2);
+        storeField(block->Header()->ReadIndex, 1 << 30);
+        QVERIFY(write(*service, encodeControlMessage(7)));
+        QVERIFY(poll->step(true));
+        QCOMPARE(loadField(block->Header()->ReadIndex), 2);
+    }
+
+    void handlerErrorIsReported()
+    {
+        ui->onRecord = [] { throw std::runtime_error("database is locked"); };
+        QVERIFY(write(*service, encodeDataMessage(TestHeader{12, 3, 1, 1, 24, 1, 4, 1}, {})));
+        QVERIFY(write(*service, encodeControlMessage(2)));
+        QVERIFY(poll->step(true));
+        QVERIFY(poll->step(true));
+        QCOMPARE(ui->errors, QStringList{QStringLiteral("database is locked")});
+        QVERIFY(!state->Busy);
+    }
+
+    void fullRingWaitsForThePoll()
+    {
+        storeField(service->header()->Count, kSlotCount);
+        bool asked = false;
+        const QByteArray m = encodeControlMessage(7);
+        QVERIFY(!service->write(reinterpret_cast<const uchar*>(m.constData()), int(m.size()), [&] {
+            asked = true;
+            return true;
+        }));
+        QVERIFY(asked);
+        QCOMPARE(service->unread(), kSlotCount);
+    }
+};
+
+int runBlockTests(int argc, char** argv)
+{
+    int status = 0;
+    {
+        BlockTests t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        PollTests t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    return status;
+}
+
+#include "tst_block.moc"
