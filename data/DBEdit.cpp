@@ -17,6 +17,7 @@ DBEdit::DBEdit(Table& table, const QString& fieldName, QWidget* parent)
             const int pos = cursorPosition();
             setText(upperAccents(t));
             setCursorPosition(pos);
+            setModified(true); // setText clears it
         }
     });
     reload();
@@ -38,10 +39,13 @@ bool DBEdit::commit()
 {
     if (index_ < 0 || !isModified())
         return true;
+    // Taken first: entering edit mode reloads the bound controls.
+    const QString typed = upperCase ? upperAccents(text()) : text();
     try {
         if (table_.state() == DataState::Browse)
             table_.edit();
-        table_.field(index_).setAsString(upperCase ? upperAccents(text()) : text());
+        table_.field(index_).setAsString(typed);
+        setText(table_.field(index_).asString());
         setModified(false);
         return true;
     } catch (const DatasetError& e) {
@@ -79,10 +83,12 @@ bool DBMemo::commit()
 {
     if (index_ < 0 || !document()->isModified())
         return true;
+    const QString typed = toPlainText();
     try {
         if (table_.state() == DataState::Browse)
             table_.edit();
-        table_.field(index_).setAsString(toPlainText());
+        table_.field(index_).setAsString(typed);
+        setPlainText(table_.field(index_).asString());
         document()->setModified(false);
         return true;
     } catch (const DatasetError& e) {

@@ -1,6 +1,7 @@
 // Grid over a table: follows the current row, moves it, keeps the selected
 // rows in table order and shows display texts.
 #include "DataFixture.h"
+#include "data/DBEdit.h"
 #include "data/DBGrid.h"
 #include <QTest>
 
@@ -64,6 +65,49 @@ private slots:
         QCOMPARE(grid.model().rowCount(), 2);
         fx.db->grupos().cancel();
         QCOMPARE(grid.model().rowCount(), 1);
+    }
+
+    void boundEditWritesThroughTheField()
+    {
+        DataFixture fx;
+        fx.addAthlete(1, "ANA", QDate(2000, 1, 1), "F");
+        Table& t = fx.db->avaliados();
+        DBEdit nome(t, "Nome");
+        nome.upperCase = true;
+        DBEdit sexo(t, "Sexo");
+        QString error;
+        sexo.onError = [&](const QString& e) { error = e; };
+        QCOMPARE(nome.text(), QString("ANA"));
+        nome.clear();
+        QTest::keyClicks(&nome, "silva");
+        QCOMPARE(nome.text(), QString("SILVA"));
+        QVERIFY(nome.commit());
+        QCOMPARE(nome.text(), QString("SILVA"));
+        sexo.setText("x");
+        sexo.setModified(true);
+        QVERIFY(!sexo.commit());
+        QCOMPARE(error, QString("Sexo somente \"M\"asculino ou \"F\"eminino"));
+        t.post();
+        EvaluationTables other(fx.home.path());
+        QCOMPARE(other.avaliados().fieldByName("Nome").asString(), QString("SILVA"));
+        QCOMPARE(other.avaliados().fieldByName("Sexo").asString(), QString("F"));
+    }
+
+    void boundMemoFollowsTheRow()
+    {
+        DataFixture fx;
+        Table& p = fx.db->protocolos();
+        for (int n : {1, 2}) {
+            p.append();
+            p.fieldByName("Protocolo").setValue(n);
+            p.fieldByName("Complemento").setValue(QString("texto %1\nsegunda linha").arg(n));
+            p.post();
+        }
+        DBMemo memo(p, "Complemento");
+        p.findKey(1);
+        QCOMPARE(memo.toPlainText(), QString("texto 1\nsegunda linha"));
+        p.findKey(2);
+        QCOMPARE(memo.toPlainText(), QString("texto 2\nsegunda linha"));
     }
 };
 
