@@ -6,6 +6,7 @@
 #include "TfrmCapturando.h"
 #include "common/Dialogs.h"
 #include "common/Settings.h"
+#include <QTimer>
 #include <exception>
 
 namespace zarnel {
@@ -119,6 +120,8 @@ void CaptureControl::recordPendingAtStop()
     t.TestNumber = 0;
     state_.TestPending = false;
 }
+
+TfrmCapturando* CaptureControl::progressWindow() const { return progress_.data(); }
 
 void CaptureControl::showProgress(int testNumber)
 {

@@ -49,7 +49,7 @@ public:
     void clearDeferredStop() { deferredStop_ = false; }
 
     // The progress window of the latest capture period (none before the first).
-    TfrmCapturando* progressWindow() const { return progress_; }
+    TfrmCapturando* progressWindow() const;
     // Shows it for a data message of testNumber, when there is one.
     void showProgress(int testNumber);
 

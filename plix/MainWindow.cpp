@@ -1,0 +1,375 @@
+#include "MainWindow.h"
+#include "Backup.h"
+#include "CloseRequest.h"
+#include "Companion.h"
+#include "FormScan.h"
+#include "IdlePoll.h"
+#include "LiveGraphFeed.h"
+#include "LogoPanel.h"
+#include "MessageHandler.h"
+#include "PollTimer.h"
+#include "StartupWait.h"
+#include "TestRecorder.h"
+#include "TfrmCapturando.h"
+#include "ToolbarIcons.h"
+#include "charts/ChartWindow.h"
+#include "common/Dialogs.h"
+#include "common/FileVersion.h"
+#include "common/ProgramFolder.h"
+#include "common/Settings.h"
+#include "data/EvaluationTables.h"
+#include "tmap.h"
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+#include <exception>
+
+namespace zarnel {
+
+namespace {
+const QColor LightYellow(255, 255, 191); // 12582911
+constexpr int kPendingBonus = 100000;
+} // namespace
+
+TForm1::TForm1(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent)
+    , tables_(std::make_unique<EvaluationTables>(programFolder()))
+    , others_(this, [this] { return captureWindows(); })
+    , arguments_(arguments)
+    , companionFolder_(QCoreApplication::applicationDirPath())
+{
+    setObjectName(QStringLiteral("Form1"));
+    setMinimumSize(1024, 646);
+    setWindowIcon(toolbarIcon(ToolbarPicture::Program));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, LightYellow);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    recorder_ = std::make_unique<TestRecorder>(*tables_, state_, flags_);
+    handler_ = std::make_unique<MessageHandler>(state_, *this);
+    control_ = new CaptureControl(state_, flags_, *recorder_, *this, this);
+    recorder_->setDeferredStop = [this] { control_->setDeferredStop(); };
+    recorder_->showEditor = [this](QWidget*) { notYetAvailable(); };
+    pollTimer_ = new PollTimer([this] { return pollOnce(); }, this);
+
+    buildMenu();
+    buildToolBar();
+    buildClientArea();
+
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+        focusBefore_ = focusNow_;
+        focusNow_ = w;
+    });
+}
+
+TForm1::~TForm1()
+{
+    pollTimer_->stop();
+    liveGraphs_.destroyAll();
+}
+
+bool TForm1::FormCreate()
+{
+    // 1. The program folder is the working directory.
+    QDir::setCurrent(programFolder());
+    // 2. Time for the capture service to set up its block.
+    waitProcessingEvents(startupWaitMs());
+    // 3. No criteria, no live graph, no spreadsheet.
+    criteria_.clear();
+    liveGraphs_.destroyAll();
+    spreadsheet_.clear();
+    // 4.
+    state_.resetTestBuffer();
+    // 5. Dates "dd/mm/yyyy", times "hh:nn" and the decimal comma in every
+    // locale-aware widget.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // 6. Tooltips are on in Qt; the version goes into the title.
+    QCoreApplication::setApplicationName(versionTitle(applicationTitle()));
+    setWindowTitle(QCoreApplication::applicationName());
+    // 7.
+    try {
+        block_ = std::make_unique<tmap>();
+        block_->Create(true);
+    } catch (const CaptureBlockError&) {
+        block_.reset();
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return false;
+    }
+    poll_ = std::make_unique<IdlePoll>(*block_, *handler_, *this);
+    // 8.
+    if (!block_->Existed()) {
+        dialogs().showMessage(this, QStringLiteral("A captura do sensor de plixeiras não está em execução.\n"
+                                                   "Verifique e execute novamente este aplicativo."));
+        Capturar1->setEnabled(false);
+        BitBtn1->setEnabled(false);
+        memo1Action_->setVisible(true);
+    }
+    // 9. Maximised; the geometry is set too for desktops without a window
+    // manager to do it.
+    if (const QScreen* s = screen())
+        setGeometry(s->availableGeometry());
+    showMaximized();
+    repaint();
+    // 10.
+    recorder_->confirmEachTest = false;
+    state_.TestPending = false;
+    state_.Busy = false;
+    // 11. The idle poll; minimise, restore and activation are handled from here on.
+    started_ = true;
+    pollTimer_->start();
+    return true;
+}
+
+bool TForm1::pollOnce()
+{
+    if (!poll_)
+        return false;
+    return poll_->step(control_->pollingAllowed());
+}
+
+bool TForm1::pollRunning() const { return pollTimer_->isActive(); }
+
+// ---- CaptureUi ---------------------------------------------------------
+
+void TForm1::setStatusText(const QString& text)
+{
+    if (statusLabel_->text() != text)
+        statusLabel_->setText(text);
+}
+
+void TForm1::appendStatusText(const QString& text) { statusLabel_->setText(statusLabel_->text() + text); }
+
+QString TForm1::statusText() const { return statusLabel_->text(); }
+
+void TForm1::showLiveGraph() { liveGraphs_.showOrOpen(LiveGraphKind::Ms, state_.MsMax, frameGeometry()); }
+
+void TForm1::refreshLiveGraphs()
+{
+    if (!liveGraphs_.window(LiveGraphKind::Ms) && !liveGraphs_.window(LiveGraphKind::Kmh))
+        return;
+    liveGraphs_.refresh(liveGraphData(state_, LiveGraphKind::Ms), liveGraphData(state_, LiveGraphKind::Kmh));
+}
+
+void TForm1::showProgress(int testNumber) { control_->showProgress(testNumber); }
+
+void TForm1::recordTest() { recorder_->recordTest(this); }
+
+bool TForm1::deferredStopPending() const { return control_->deferredStopPending(); }
+
+void TForm1::clearDeferredStop() { control_->clearDeferredStop(); }
+
+void TForm1::stopCapture()
+{
+    if (control_->CaptureActive())
+        control_->stop();
+}
+
+QWidget* TForm1::dialogParent() const { return const_cast<TForm1*>(this); }
+
+// ---- CaptureHost -------------------------------------------------------
+
+void TForm1::openCapturePicker()
+{
+    // The picker comes with the catalogues; a capture runs without it.
+}
+
+void TForm1::captureCaptionChanged(const QString& caption)
+{
+    Capturar1->setText(caption == CaptureControl::startCaption() ? QStringLiteral("&Capturar") : caption);
+    BitBtn1->setText(caption);
+    // The menu item owns Alt+C; two owners would leave the key dead.
+    BitBtn1->setShortcut(QKeySequence());
+}
+
+// ---- Menu and toolbar --------------------------------------------------
+
+void TForm1::notYetAvailable()
+{
+    dialogs().showMessage(this, QStringLiteral("Esta função ainda não está disponível nesta versão."));
+}
+
+void TForm1::Protocolos1Click() { notYetAvailable(); }
+void TForm1::Grupos1Click() { notYetAvailable(); }
+void TForm1::Usuarios1Click() { notYetAvailable(); }
+
+void TForm1::Laboratrio1Click()
+{
+    const QString current = Settings::read(QStringLiteral("Laboratorio"));
+    const auto answer = dialogs().input(this, QStringLiteral("Confirmação de Parâmetros"),
+                                        QStringLiteral("Nome do Laboratório:"), current);
+    Settings::write(QStringLiteral("Laboratorio"), answer.value_or(current));
+}
+
+void TForm1::Capturar1Click()
+{
+    if (!Capturar1->isEnabled())
+        return;
+    control_->Capturar1Click();
+}
+
+void TForm1::Grficoduranteacaptura1Click()
+{
+    liveGraphs_.toggle(LiveGraphKind::Ms, state_.MsMax, frameGeometry());
+}
+
+void TForm1::GrficoduranteacapturaKmH1Click()
+{
+    liveGraphs_.toggle(LiveGraphKind::Kmh, state_.KmhMax, frameGeometry());
+}
+
+void TForm1::Planilhadedados1Click()
+{
+    if (CaptureActive()) {
+        dialogs().showMessage(this, QStringLiteral("Esta opção não é disponível durante a captura."));
+        return;
+    }
+    notYetAvailable();
+}
+
+void TForm1::PlanilhaporAvaliado1Click() { RunAndWait(QStringLiteral("plixaval")); }
+
+void TForm1::ToolButton9Click() { RunAndWait(QStringLiteral("print")); }
+
+void TForm1::RunAndWait(const QString& program)
+{
+    if (CaptureActive() || state_.TestPending) {
+        dialogs().showError(this, QStringLiteral("Não é possível com a captura ativa!"));
+        return;
+    }
+    const QString path = companionPath(companionFolder_, program);
+    if (path.isEmpty())
+        return; // a program that cannot be started: nothing happens
+    if (!runAndWait(this, path, programFolder()))
+        return;
+    tables_->refreshAll();
+    repaint();
+}
+
+void TForm1::Backup1Click()
+{
+    const QString file = dialogs().saveFile(this, QStringLiteral("Selecione o destino do backup"), QString(),
+                                            QStringLiteral("backup.dat"), QString());
+    if (file.isEmpty())
+        return;
+    dialogs().showMessage(this,
+                          QStringLiteral("O Backup sera realizado e a seguir o programa sera automaticamente encerrado."));
+    BackupFolder = backupFolderOf(file);
+    BackupRequested = true;
+    SairClick();
+}
+
+void TForm1::SairClick() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }
+
+// ---- Activation, minimise and restore ----------------------------------
+
+void TForm1::FormActivate()
+{
+    destroyAllChartWindows();
+}
+
+bool TForm1::activatedFromOwnForm() const
+{
+    // Activation that returns from a dialog (gone by now) or comes from
+    // another program is not the user switching between plix's windows.
+    QWindow* before = focusBefore_;
+    if (!before || before == windowHandle())
+        return false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == before)
+            return !qobject_cast<QDialog*>(w);
+    return false;
+}
+
+QList<QWidget*> TForm1::captureWindows() const
+{
+    QList<QWidget*> list;
+    if (TfrmCapturando* p = control_->progressWindow(); p && control_->CaptureActive())
+        list.append(p);
+    if (QWidget* concap = findFormByName(QStringLiteral("concap")))
+        list.append(concap);
+    return list;
+}
+
+void TForm1::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (!started_ || closing_)
+        return;
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && activatedFromOwnForm()) {
+        FormActivate();
+    } else if (e->type() == QEvent::WindowStateChange) {
+        const auto* sc = static_cast<QWindowStateChangeEvent*>(e);
+        if (isMinimized())
+            others_.minimised();
+        else if (sc->oldState() & Qt::WindowMinimized)
+            others_.restored();
+    }
+}
+
+// ---- Close -------------------------------------------------------------
+
+void TForm1::closeEvent(QCloseEvent* e)
+{
+    // The window always agrees to close; everything is released once.
+    e->accept();
+    if (closed_ || closing_)
+        return;
+    closing_ = true;
+    FormCloseQuery();
+    closed_ = true;
+    emit closed();
+}
+
+void TForm1::recordPendingAtClose()
+{
+    BusyHold busy(state_);
+    TestBuffer& t = state_.test;
+    if (state_.TestPending && dialogs().ask(this, QStringLiteral("Deseja salvar este teste?")) == No)
+        t.TestNumber = 0;
+    if (t.TestNumber != 0) {
+        t.TestNumber += kPendingBonus;
+        try {
+            recorder_->recordTest(this);
+        } catch (const std::exception& ex) {
+            dialogs().showError(this, QString::fromUtf8(ex.what()));
+        }
+    }
+}
+
+void TForm1::FormCloseQuery()
+{
+    recordPendingAtClose();
+
+    // The block and the criteria go; the poll does not run after this.
+    pollTimer_->stop();
+    poll_.reset();
+    block_.reset();
+    criteria_.clear();
+    liveGraphs_.destroyAll();
+    destroyAllChartWindows();
+    destroyFormByName(QStringLiteral("concap"));
+
+    tables_->closeAll();
+
+    if (BackupRequested)
+        backupStore(tables_->store(), BackupFolder, this);
+
+    closeRequestedWindow();
+}
+
+void TForm1::closeRequestedWindow()
+{
+    if (const auto handle = windowHandleArgument(arguments_))
+        requestWindowClose(*handle);
+}
+
+} // namespace zarnel

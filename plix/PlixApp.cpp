@@ -1,0 +1,37 @@
+#include "PlixApp.h"
+#include "MainWindow.h"
+#include "charts/ChartCanvas.h"
+#include "common/Dialogs.h"
+#include "data/Store.h"
+#include <QApplication>
+#include <memory>
+
+namespace zarnel {
+
+void setUpApplicationLook(QApplication& app)
+{
+    // "MS Sans Serif"-like forms: the metric-compatible sans face.
+    QFont f(chartFontFamily(QStringLiteral("arial")));
+    f.setPointSize(9);
+    app.setFont(f);
+}
+
+int runPlix(QApplication& app)
+{
+    QCoreApplication::setApplicationName(applicationTitle());
+    setUpApplicationLook(app);
+    app.setQuitOnLastWindowClosed(false);
+
+    std::unique_ptr<TForm1> main;
+    try {
+        main = std::make_unique<TForm1>(QCoreApplication::arguments());
+    } catch (const StoreError& e) {
+        dialogs().showError(nullptr, e.text() + QStringLiteral("\nO programa será encerrado; nenhum dado foi alterado."));
+        return 1;
+    }
+    QObject::connect(main.get(), &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    main->FormCreate();
+    return app.exec();
+}
+
+} // namespace zarnel
