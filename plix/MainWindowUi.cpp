@@ -161,6 +161,7 @@ void TForm1::buildToolBar()
                             + 12,
                         ButtonSize);
     memo1Action_ = ToolBar1->addWidget(Memo1);
+    memo1Action_->setEnabled(false);
     memo1Action_->setVisible(false); // shown only when the capture service is absent
 }
 

@@ -1,0 +1,22 @@
+// The tests of plix's main window and of capture control, one executable.
+#include "TestHome.h"
+#include <QApplication>
+
+int runStartupTests(int argc, char** argv);
+int runPollTests(int argc, char** argv);
+int runCaptureControlTests(int argc, char** argv);
+int runCloseTests(int argc, char** argv);
+int runWindowTests(int argc, char** argv);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    zarnel::test::startWatchdog(300000);
+    int status = 0;
+    status |= runStartupTests(argc, argv);
+    status |= runPollTests(argc, argv);
+    status |= runCaptureControlTests(argc, argv);
+    status |= runCloseTests(argc, argv);
+    status |= runWindowTests(argc, argv);
+    return status;
+}

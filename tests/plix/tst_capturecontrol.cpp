@@ -1,0 +1,245 @@
+// Starting and stopping a capture period.
+#include "PlixFixture.h"
+#include "TfrmCapturando.h"
+#include "charts/ChartWindow.h"
+#include "common/Settings.h"
+#include <QAction>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace zarnel;
+using namespace zarnel::test;
+
+namespace {
+const QString kParams = QStringLiteral("Confirmação de Parâmetros");
+}
+
+class CaptureControlTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startConfirmsNamesAndOpensWindows_data()
+    {
+        QTest::addColumn<QString>("storedLab");
+        QTest::addColumn<QString>("storedEvaluator");
+        QTest::addColumn<QVariantList>("answers"); // texts, or null for a cancelled box
+        QTest::addColumn<QStringList>("prompts");
+        QTest::addColumn<QString>("lab");
+        QTest::addColumn<QString>("evaluator");
+        const QString ev = QStringLiteral("Nome do Avaliador:");
+        const QString lab = QStringLiteral("Nome do Laboratório:");
+        QTest::newRow("laboratory stored") << "LAB X" << "ANA" << QVariantList{"BEA"} << QStringList{ev} << "LAB X"
+                                           << "BEA";
+        QTest::newRow("no laboratory") << "" << "" << QVariantList{"CID", "LAB Y"} << QStringList{ev, lab}
+                                       << "LAB Y" << "CID";
+        QTest::newRow("both cancelled") << "" << "ANA" << QVariantList{QVariant(), QVariant()}
+                                        << QStringList{ev, lab} << "" << "ANA";
+    }
+
+    void startConfirmsNamesAndOpensWindows()
+    {
+        QFETCH(QString, storedLab);
+        QFETCH(QString, storedEvaluator);
+        QFETCH(QVariantList, answers);
+        QFETCH(QStringList, prompts);
+        QFETCH(QString, lab);
+        QFETCH(QString, evaluator);
+        PlixFixture fx;
+        QVERIFY(fx.start());
+        Settings::write(QStringLiteral("Laboratorio"), storedLab);
+        Settings::write(QStringLiteral("Avaliador"), storedEvaluator);
+        for (const QVariant& a : answers)
+            !a.isValid() ? fx.dialogs.answerCancel() : fx.dialogs.answerText(a.toString());
+        fx.dialogs.answerButton(Yes);
+        fx.w->recordingFlags().OverwriteAll = true;
+        fx.w->captureControl().setDeferredStop();
+
+        fx.w->BitBtn1->click();
+
+        const QList<DialogCall>& calls = fx.dialogs.calls();
+        QCOMPARE(calls.size(), prompts.size() + 1);
+        for (int i = 0; i < prompts.size(); ++i) {
+            QCOMPARE(calls[i].caption, kParams);
+            QCOMPARE(calls[i].text, prompts[i]);
+        }
+        QCOMPARE(calls[0].defaultText, storedEvaluator);
+        if (prompts.size() > 1)
+            QCOMPARE(calls[1].defaultText, QString());
+        const DialogCall& q = calls.last();
+        QCOMPARE(q.caption, QStringLiteral("Atenção"));
+        QCOMPARE(q.text, QStringLiteral("Solicitar confirmação para cada teste?"));
+        QCOMPARE(q.icon, MsgIcon::None);
+        QCOMPARE(q.buttons, int(Yes | No));
+
+        QCOMPARE(Settings::read(QStringLiteral("Laboratorio")), lab);
+        QCOMPARE(Settings::read(QStringLiteral("Avaliador")), evaluator);
+        CaptureControl& cc = fx.w->captureControl();
+        QVERIFY(cc.CaptureActive());
+        QVERIFY(cc.ConfirmEachTest());
+        QCOMPARE(cc.EvaluatorName(), evaluator);
+        QCOMPARE(cc.LabName(), lab);
+        QVERIFY(!cc.deferredStopPending());
+        QVERIFY(!fx.w->recordingFlags().OverwriteAll);
+        QCOMPARE(fx.w->BitBtn1->text(), QStringLiteral("Finalizar &Captura"));
+        QCOMPARE(fx.w->Capturar1->text(), QStringLiteral("Finalizar &Captura"));
+        QVERIFY(fx.w->captureState().NewTest);
+
+        TfrmCapturando* progress = cc.progressWindow();
+        QVERIFY(progress);
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(progress->windowTitle(), QStringLiteral("Capturando..."));
+        QCOMPARE(progress->size(), QSize(230, 75));
+        Tformgvms* ms = fx.w->liveGraphs().window(LiveGraphKind::Ms);
+        QVERIFY(ms && ms->isVisible());
+        QCOMPARE(ms->objectName(), QStringLiteral("grafms"));
+        QVERIFY(!ms->hasBorderIcons());
+    }
+
+    void progressWindowFollowsDataMessages()
+    {
+        PlixFixture fx;
+        QVERIFY(fx.start());
+        fx.startCapture();
+        fx.sendTest(5, splits(150, {{10, 2000}}), false);
+        QVERIFY(fx.drain());
+        TfrmCapturando* p = fx.w->captureControl().progressWindow();
+        QVERIFY(p->isVisible());
+        QCOMPARE(p->label()->text(), QStringLiteral("Processando Teste: 5"));
+        QVERIFY(p->label()->font().bold());
+        QVERIFY(p->hideTimer()->isActive());
+        QCOMPARE(p->hideTimer()->interval(), 30000);
+        QVERIFY(p->windowFlags() & Qt::WindowStaysOnTopHint);
+        p->tmHideTimer();
+        QVERIFY(!p->isVisible());
+        QVERIFY(!p->hideTimer()->isActive());
+    }
+
+    void stopWithPendingTest_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QList<int>>("stored");
+        QTest::newRow("no") << int(No) << QList<int>{};
+        QTest::newRow("yes") << int(Yes) << QList<int>{100005};
+    }
+
+    void stopWithPendingTest()
+    {
+        QFETCH(int, answer);
+        QFETCH(QList<int>, stored);
+        PlixFixture fx;
+        QVERIFY(fx.start());
+        fx.startCapture();
+        fx.sendTest(5, splits(150, {{10, 2000}, {10, 1000}}), false);
+        QVERIFY(fx.drain());
+        QVERIFY(fx.w->captureState().TestPending);
+        fx.dialogs.clear();
+        bool busyWhileAsked = false;
+        fx.dialogs.fallback = [&](const DialogCall&) -> QVariant {
+            busyWhileAsked = fx.w->captureState().Busy;
+            return answer;
+        };
+
+        fx.w->Capturar1Click();
+
+        QCOMPARE(fx.dialogs.calls().size(), 1);
+        const DialogCall& c = fx.dialogs.calls().first();
+        QCOMPARE(c.caption, QStringLiteral("Atenção"));
+        QCOMPARE(c.text, QStringLiteral("Deseja salvar este teste?"));
+        QCOMPARE(c.icon, MsgIcon::Question);
+        QCOMPARE(c.buttons, int(Yes | No));
+        QVERIFY(busyWhileAsked);
+        QVERIFY(!fx.w->captureState().Busy);
+        QCOMPARE(fx.w->captureState().test.TestNumber, 0);
+        QVERIFY(!fx.w->captureState().TestPending);
+        QVERIFY(!fx.w->CaptureActive());
+        QCOMPARE(fx.w->BitBtn1->text(), QStringLiteral("Iniciar &Captura"));
+        QCOMPARE(fx.w->Capturar1->text(), QStringLiteral("&Capturar"));
+        QCOMPARE(fx.evaluations(), stored);
+    }
+
+    void stopWithNothingPendingClosesTheWindows()
+    {
+        PlixFixture fx;
+        QVERIFY(fx.start());
+        fx.startCapture();
+        auto* concap = new QWidget(nullptr, Qt::Tool);
+        concap->setObjectName(QStringLiteral("concap"));
+        concap->show();
+        QPointer<QWidget> picker(concap);
+        QPointer<Tformgvms> ms = fx.w->liveGraphs().window(LiveGraphKind::Ms);
+        fx.w->GrficoduranteacapturaKmH1Click();
+        QPointer<Tformgvms> kmh = fx.w->liveGraphs().window(LiveGraphKind::Kmh);
+        QPointer<Tformgvms> other = new Tformgvms; // a comparison graph, say
+        QVERIFY(ms && kmh && other);
+        fx.dialogs.clear();
+
+        fx.w->Capturar1Click();
+
+        QVERIFY(fx.dialogs.calls().isEmpty());
+        QVERIFY(!picker);
+        QVERIFY(!ms && !kmh && !other);
+        QVERIFY(!fx.w->liveGraphs().window(LiveGraphKind::Ms));
+        QVERIFY(!fx.w->liveGraphs().window(LiveGraphKind::Kmh));
+        QVERIFY(!fx.w->captureControl().progressWindow()->isVisible());
+        QVERIFY(!fx.w->CaptureActive());
+    }
+
+    void cancelToVerifyStopsAfterTheMessage()
+    {
+        PlixFixture fx;
+        QVERIFY(fx.start());
+        fx.startCapture(true);
+        fx.dialogs.clear();
+        fx.dialogs.fallback = [&](const DialogCall& c) -> QVariant {
+            if (c.text == QStringLiteral("Deseja verificar os dados antes de salvar?"))
+                return int(Cancel);
+            return QVariant();
+        };
+        fx.sendTest(9, splits(150, {{10, 2000}, {10, 1000}}), true);
+        // A later test stays in the block: the period ended before it.
+        fx.sendTest(10, splits(150, {{10, 2000}}), true);
+        PlixFixture::spin(300);
+        QCOMPARE(fx.dialogs.texts(), QStringList{"Deseja verificar os dados antes de salvar?"});
+        QCOMPARE(fx.dialogs.calls().first().buttons, int(Yes | No | Cancel));
+        QVERIFY(!fx.w->CaptureActive());
+        QVERIFY(!fx.w->captureControl().deferredStopPending());
+        QCOMPARE(fx.w->BitBtn1->text(), QStringLiteral("Iniciar &Captura"));
+        QCOMPARE(fx.evaluations(), QList<int>{9});
+        QCOMPARE(fx.waiting(), 3);
+    }
+
+    void spreadsheetIsRefusedDuringCapture()
+    {
+        PlixFixture fx;
+        QVERIFY(fx.start());
+        fx.startCapture();
+        fx.dialogs.clear();
+        fx.w->Planilhadedados1Click();
+        QCOMPARE(fx.dialogs.texts(), QStringList{"Esta opção não é disponível durante a captura."});
+        QVERIFY(!fx.w->spreadsheet());
+    }
+
+    void secondStartMakesANewProgressWindow()
+    {
+        PlixFixture fx;
+        QVERIFY(fx.start());
+        fx.startCapture();
+        QPointer<TfrmCapturando> first = fx.w->captureControl().progressWindow();
+        fx.w->Capturar1Click(); // stop, nothing pending
+        fx.startCapture();
+        QVERIFY(first);
+        QVERIFY(fx.w->captureControl().progressWindow() != first);
+        QVERIFY(!first->isVisible());
+    }
+};
+
+int runCaptureControlTests(int argc, char** argv)
+{
+    CaptureControlTests t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_capturecontrol.moc"
