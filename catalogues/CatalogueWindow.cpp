@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zarnel {
 
@@ -53,7 +54,7 @@ CatalogueWindow::CatalogueWindow(Table& table, SearchState& search, const Catalo
     buttons->addStretch(1);
     QToolButton* close = makePanelButton(panel, QStringLiteral("btFechar"), QStringLiteral("&Fechar"),
                                          QStyle::SP_DialogCloseButton);
-    close->setMinimumHeight(60);
+    close->setFixedHeight(50);
     connect(close, &QToolButton::clicked, this, &CatalogueWindow::closeClick);
     buttons->addWidget(close);
     row->addWidget(panel);
@@ -65,6 +66,11 @@ CatalogueWindow::CatalogueWindow(Table& table, SearchState& search, const Catalo
     for (const auto& [field, title] : layout.titles)
         DBGrid1->setColumnTitle(field, title);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Long texts start narrower than their full width, so that most columns
+    // show at once; the user can widen them.
+    const int maxWidth = 24 * DBGrid1->fontMetrics().horizontalAdvance(QLatin1Char('W'));
+    for (int c = 0; c < DBGrid1->model().columnCount(); ++c)
+        DBGrid1->setColumnWidth(c, std::min(DBGrid1->columnWidth(c), maxWidth));
     DBGrid1->onKey = [this](QKeyEvent* e) { return DBGrid1KeyDown(e); };
     row->addWidget(DBGrid1, 1);
 

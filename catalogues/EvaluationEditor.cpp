@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -41,11 +42,10 @@ QWidget* cell(QWidget* parent, const QString& caption, std::initializer_list<QWi
     v->addWidget(label);
     auto* h = new QHBoxLayout;
     h->setSpacing(2);
-    bool first = true;
+    // Controls without a fixed width share the row.
     for (QWidget* c : controls) {
         c->setParent(box);
-        h->addWidget(c, first ? 1 : 0);
-        first = false;
+        h->addWidget(c, c->maximumWidth() == QWIDGETSIZE_MAX && !qobject_cast<QPushButton*>(c) ? 1 : 0);
     }
     v->addLayout(h);
     return box;
@@ -157,7 +157,7 @@ void TForm8::buildUpper()
     grid->addWidget(cell(upper, QStringLiteral("Avaliado"), {fixed(boundEdit("AvaliadoN", true, false), 7)}), 0, 1);
     grid->addWidget(cell(upper, QStringLiteral("Data"), {fixed(boundEdit("Data", true, false), 10)}), 0, 2);
     grid->addWidget(cell(upper, QStringLiteral("Protocolo"),
-                         {boundEdit("ProtocoloD", false, false), fixed(boundEdit("ProtocoloN", true, false), 4)}),
+                         {fixed(boundEdit("ProtocoloN", true, false), 4), boundEdit("ProtocoloD", false, false)}),
                     0, 3);
 
     grid->addWidget(cell(upper, QStringLiteral("Nome"),
@@ -204,17 +204,20 @@ void TForm8::buildLower()
     DBGrid1->setFont(courierNewFont(11));
     DBGrid1->setColumnNames({QStringLiteral("Sequencia"), QStringLiteral("Metros"), QStringLiteral("Milisegundos"),
                              QStringLiteral("Ms"), QStringLiteral("Kmh"), QStringLiteral("Aceleracao")});
+    // Six narrow columns share the box's width.
+    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     sv->addWidget(DBGrid1);
     lower->addWidget(samples, 1);
 
     auto* results = new QGroupBox(QStringLiteral("Resultados"), this);
     results->setObjectName(QStringLiteral("Resultados"));
+    results->setFont(courierNewFont(11));
     keepEnabledLook(results);
     auto* rg = new QGridLayout(results);
     rg->setContentsMargins(4, 4, 4, 4);
     rg->setHorizontalSpacing(6);
     rg->setVerticalSpacing(2);
-    const int boxWidth = 10 * fontMetrics().horizontalAdvance(QLatin1Char('0')) + 10;
+    const int boxWidth = 10 * QFontMetrics(results->font()).horizontalAdvance(QLatin1Char('0')) + 10;
     struct Result {
         const char* label;
         const char* field; // empty: the reaction-time box

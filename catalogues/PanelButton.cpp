@@ -10,14 +10,14 @@ QToolButton* makePanelButton(QWidget* parent, const QString& objectName, const Q
     b->setObjectName(objectName);
     b->setText(caption);
     b->setIcon(parent->style()->standardIcon(picture, nullptr, parent));
-    b->setIconSize(QSize(24, 24));
+    b->setIconSize(QSize(20, 20));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setFont(arialFont(11));
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoRaise(false);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    b->setMinimumHeight(46);
+    b->setFixedHeight(38);
     return b;
 }
 

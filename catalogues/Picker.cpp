@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zarnel {
 
@@ -62,7 +63,11 @@ TForm6::TForm6(Table& grupos, Table& avaliados, SearchState& search, QWidget* pa
         grid = new DBGrid(table, box);
         grid->setObjectName(gridName);
         grid->setColumnNames(columns);
-        grid->setColumnWidth(0, grid->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 8);
+        // The number column is narrow: its title or four digits.
+        const QFontMetrics fm = grid->horizontalHeader()->fontMetrics();
+        grid->setColumnWidth(0, std::max(fm.horizontalAdvance(grid->model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString()),
+                                         fm.horizontalAdvance(QStringLiteral("0000")))
+                                    + 10);
         grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         Table* t = &table;
         grid->onKey = [this, t](QKeyEvent* e) { return DBGrid1KeyDown(*t, e); };

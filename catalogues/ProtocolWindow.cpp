@@ -31,7 +31,7 @@ TForm2::TForm2(Table& protocolos, QWidget* parent) : QDialog(parent)
     buttons->addStretch(1);
     QToolButton* close = makePanelButton(panel, QStringLiteral("btFechar"), QStringLiteral("&Fechar"),
                                          QStyle::SP_DialogCloseButton);
-    close->setMinimumHeight(60);
+    close->setFixedHeight(50);
     connect(close, &QToolButton::clicked, this,
             [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
     buttons->addWidget(close);

@@ -120,7 +120,8 @@ void RecordDialog::build(const QString& caption)
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(false);
     layout->addWidget(scroll_);
-    content_ = new QWidget;
+    // Parented now, so labels are measured in the dialog's own font.
+    content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("content"));
 
     const int wWidth = QFontMetrics(font()).horizontalAdvance(QLatin1Char('W'));
