@@ -410,6 +410,9 @@ bool TForm8::eventFilter(QObject* watched, QEvent* event)
 
 bool editEvaluation(EvaluationTables& tables, SearchState& search, QWidget* parent)
 {
+    // No evaluation to correct: editing an empty table would start a new row.
+    if (tables.maval().state() == DataState::Browse && tables.maval().isEmpty())
+        return false;
     tables.maval().edit();
     TForm8 editor(tables, search, parent);
     return editor.exec() == QDialog::Accepted;

@@ -60,7 +60,7 @@ private:
 
 // Opens the editor modally on maval's current row (putting it in edit mode
 // when it is not) and frees it. True when the user confirmed and the row
-// was posted.
+// was posted; false at once when there is no evaluation.
 bool editEvaluation(EvaluationTables& tables, SearchState& search, QWidget* parent);
 
 } // namespace zarnel

@@ -90,6 +90,16 @@ private slots:
         QCOMPARE(fx.maval().state(), DataState::Edit);
     }
 
+    void noEvaluationNoEditor()
+    {
+        CatalogueFixture fx;
+        ModalRecorder modal;
+        QVERIFY(!editEvaluation(*fx.db, fx.search, nullptr));
+        QVERIFY(modal.captions.isEmpty());
+        QCOMPARE(fx.db->maval().state(), DataState::Browse);
+        QCOMPARE(fx.db->maval().recordCount(), 0);
+    }
+
     void withoutReactionRowTheBoxIsEmpty()
     {
         EditorFixture fx;
