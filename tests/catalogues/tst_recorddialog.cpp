@@ -189,15 +189,19 @@ private slots:
         QFETCH(QString, stored);
         CatalogueFixture fx;
         QString shown;
+        bool stillOpen = false;
         onModal([&](QDialog* d) {
             auto* nome = d->findChild<QLineEdit*>("feNome");
             typeText(nome, typed);
             shown = nome->text();
+            QTest::keyClick(nome, Qt::Key_Return); // Enter does not confirm
+            stillOpen = d->isVisible();
             QTest::keyClick(nome, Qt::Key_Tab);
             QTest::mouseClick(d->findChild<QPushButton*>("btins"), Qt::LeftButton);
         });
         QVERIFY(InsertRecord(nullptr, fx.db->avaliados(), "Novo Avaliado"));
         QCOMPARE(shown, stored);
+        QVERIFY(stillOpen);
         QCOMPARE(fx.athleteName(1), stored);
         QVERIFY(fx.dialogs.calls().isEmpty());
     }
