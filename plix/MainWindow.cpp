@@ -10,6 +10,11 @@
 #include "PollTimer.h"
 #include "StartupWait.h"
 #include "TestRecorder.h"
+#include "catalogues/AthleteWindow.h"
+#include "catalogues/EvaluationEditor.h"
+#include "catalogues/GroupWindow.h"
+#include "catalogues/Picker.h"
+#include "catalogues/ProtocolWindow.h"
 #include "TfrmCapturando.h"
 #include "ToolbarIcons.h"
 #include "charts/ChartWindow.h"
@@ -58,7 +63,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     handler_ = std::make_unique<MessageHandler>(state_, *this);
     control_ = new CaptureControl(state_, flags_, *recorder_, *this, this);
     recorder_->setDeferredStop = [this] { control_->setDeferredStop(); };
-    recorder_->showEditor = [this](QWidget*) { notYetAvailable(); };
+    recorder_->showEditor = [this](QWidget* parent) { editEvaluation(*tables_, search_, parent); };
     pollTimer_ = new PollTimer([this] { return pollOnce(); }, this);
 
     buildMenu();
@@ -75,6 +80,11 @@ TForm1::~TForm1()
 {
     pollTimer_->stop();
     liveGraphs_.destroyAll();
+    // Windows owned by this one (the picker, progress windows) go before the
+    // tables they show.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isWindow())
+            delete child;
 }
 
 bool TForm1::FormCreate()
@@ -179,7 +189,7 @@ QWidget* TForm1::dialogParent() const { return const_cast<TForm1*>(this); }
 
 void TForm1::openCapturePicker()
 {
-    // The picker comes with the catalogues; a capture runs without it.
+    zarnel::openCapturePicker(tables_->grupos(), tables_->avaliados(), search_, this);
 }
 
 void TForm1::captureCaptionChanged(const QString& caption)
@@ -197,9 +207,9 @@ void TForm1::notYetAvailable()
     dialogs().showMessage(this, QStringLiteral("Esta função ainda não está disponível nesta versão."));
 }
 
-void TForm1::Protocolos1Click() { notYetAvailable(); }
-void TForm1::Grupos1Click() { notYetAvailable(); }
-void TForm1::Usuarios1Click() { notYetAvailable(); }
+void TForm1::Protocolos1Click() { openProtocolCatalogue(*tables_, this); }
+void TForm1::Grupos1Click() { openGroupCatalogue(*tables_, search_, this); }
+void TForm1::Usuarios1Click() { openAthleteCatalogue(*tables_, search_, this); }
 
 void TForm1::Laboratrio1Click()
 {

@@ -9,6 +9,7 @@
 #include "OtherWindows.h"
 #include "RecordingFlags.h"
 #include "TestBuffer.h"
+#include "catalogues/SearchState.h"
 #include "charts/LiveGraph.h"
 #include <QMainWindow>
 #include <QPointer>
@@ -78,6 +79,8 @@ public:
     bool CaptureActive() const { return control_->CaptureActive(); }
     tmap* captureBlock() const { return block_.get(); }
     QStringList& criteria() { return criteria_; }
+    // The word search's memory, shared by the catalogue windows and the picker.
+    SearchState& search() { return search_; }
     LiveGraphs& liveGraphs() { return liveGraphs_; }
     QWidget* spreadsheet() const { return spreadsheet_; }
     bool backupRequested() const { return BackupRequested; }
@@ -167,6 +170,7 @@ private:
     LiveGraphs liveGraphs_;
     OtherWindows others_;
     QStringList criteria_;
+    SearchState search_;
     QPointer<QWidget> spreadsheet_;
     bool BackupRequested = false;
     QString BackupFolder;

@@ -1,12 +1,15 @@
 // Starting and stopping a capture period.
 #include "PlixFixture.h"
+#include "FormScan.h"
 #include "TfrmCapturando.h"
+#include "catalogues/Picker.h"
 #include "charts/ChartWindow.h"
 #include "common/Settings.h"
 #include <QAction>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -94,6 +97,12 @@ private slots:
         QCOMPARE(progress->size(), QSize(230, 75));
         Tformgvms* ms = fx.w->liveGraphs().window(LiveGraphKind::Ms);
         QVERIFY(ms && ms->isVisible());
+        // The picker stands on the right edge of the screen, centred in height.
+        auto* picker = qobject_cast<TForm6*>(findFormByName(QStringLiteral("concap")));
+        QVERIFY(picker && picker->isVisible() && !picker->isModal());
+        const QRect screen = picker->screen()->geometry();
+        QCOMPARE(picker->frameGeometry().right(), screen.right());
+        QCOMPARE(picker->frameGeometry().top(), (screen.height() - picker->frameGeometry().height()) / 2);
         QCOMPARE(ms->objectName(), QStringLiteral("grafms"));
         QVERIFY(!ms->hasBorderIcons());
     }
@@ -165,10 +174,8 @@ private slots:
         PlixFixture fx;
         QVERIFY(fx.start());
         fx.startCapture();
-        auto* concap = new QWidget(nullptr, Qt::Tool);
-        concap->setObjectName(QStringLiteral("concap"));
-        concap->show();
-        QPointer<QWidget> picker(concap);
+        QPointer<QWidget> picker = findFormByName(QStringLiteral("concap"));
+        QVERIFY(picker && picker->isVisible());
         QPointer<Tformgvms> ms = fx.w->liveGraphs().window(LiveGraphKind::Ms);
         fx.w->GrficoduranteacapturaKmH1Click();
         QPointer<Tformgvms> kmh = fx.w->liveGraphs().window(LiveGraphKind::Kmh);

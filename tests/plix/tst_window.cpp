@@ -9,6 +9,7 @@
 #include "charts/ChartWindow.h"
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFontInfo>
 #include <QPlainTextEdit>
@@ -218,16 +219,34 @@ private slots:
     {
         PlixFixture fx;
         QVERIFY(fx.start());
-        // Windows that come with later parts of the suite say so.
+        // The catalogue windows open modally; note which one and close it.
+        QStringList opened;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                opened << QString::fromLatin1(d->metaObject()->className()) + QLatin1Char(' ') + d->windowTitle();
+                d->reject();
+            }
+        });
+        closer.start(20);
         struct Pair { QAction* item; QToolButton* twin; };
         for (Pair p : {Pair{fx.w->Usuarios1, fx.w->ToolButton3}, Pair{fx.w->Grupos1, fx.w->ToolButton4},
-                       Pair{fx.w->Protocolos1, fx.w->ToolButton6}, Pair{fx.w->Planilhadedados1, fx.w->ToolButton12}}) {
-            fx.dialogs.clear();
+                       Pair{fx.w->Protocolos1, fx.w->ToolButton6}}) {
+            opened.clear();
             p.item->trigger();
             p.twin->click();
-            QCOMPARE(fx.dialogs.calls().size(), 2);
-            QCOMPARE(fx.dialogs.calls()[0].text, fx.dialogs.calls()[1].text);
+            QCOMPARE(opened.size(), 2);
+            QCOMPARE(opened[0], opened[1]);
         }
+        QCOMPARE(opened.first().section(QLatin1Char(' '), 0, 0), QStringLiteral("zarnel::TForm2"));
+        closer.stop();
+        // The data spreadsheet comes with a later part of the suite.
+        fx.dialogs.clear();
+        fx.w->Planilhadedados1->trigger();
+        fx.w->ToolButton12->click();
+        QCOMPARE(fx.dialogs.calls().size(), 2);
+        QCOMPARE(fx.dialogs.calls()[0].text, fx.dialogs.calls()[1].text);
+
         QCOMPARE(fx.w->Sair->toolTip(), QStringLiteral("Encerra o sistema"));
         fx.dialogs.clear();
         fx.w->ToolButton1->click();
