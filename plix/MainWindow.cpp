@@ -194,7 +194,7 @@ void TForm1::openCapturePicker()
 
 void TForm1::captureCaptionChanged(const QString& caption)
 {
-    Capturar1->setText(caption == CaptureControl::startCaption() ? QStringLiteral("&Capturar") : caption);
+    Capturar1->setText(caption);
     BitBtn1->setText(caption);
     // The menu item owns Alt+C; two owners would leave the key dead.
     BitBtn1->setShortcut(QKeySequence());

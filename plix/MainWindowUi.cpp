@@ -61,7 +61,6 @@ void TForm1::buildMenu()
     MainMenu1->addAction(Backup1);
     Sair = item(this, "Sair", QStringLiteral("&Sair"));
     Sair->setToolTip(QStringLiteral("Encerra o sistema"));
-    Sair->setStatusTip(QStringLiteral("Encerra o sistema"));
     MainMenu1->addAction(Sair);
 
     connect(Protocolos1, &QAction::triggered, this, &TForm1::Protocolos1Click);
@@ -94,8 +93,7 @@ void TForm1::buildToolBar()
         b->setIcon(toolbarIcon(pic));
         b->setIconSize(QSize(30, 30));
         b->setFixedSize(ButtonSize, ButtonSize);
-        b->setToolTip(hint);
-        b->setStatusTip(hint);
+        b->setToolTip(hint); // hints are tooltips; the status bar keeps the waiting count
         b->setAutoRaise(true);
         connect(b, &QToolButton::clicked, this, handler);
         ToolBar1->addWidget(b);
@@ -125,10 +123,10 @@ void TForm1::buildToolBar()
     BitBtn1->setFixedHeight(ButtonSize);
     BitBtn1->setMinimumWidth(150);
     BitBtn1->setToolTip(QStringLiteral("Iniciar / Finalizar captura"));
-    BitBtn1->setStatusTip(QStringLiteral("Iniciar / Finalizar captura"));
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::Capturar1Click);
     ToolBar1->addWidget(BitBtn1);
-    captureCaptionChanged(CaptureControl::startCaption());
+    BitBtn1->setText(CaptureControl::startCaption());
+    BitBtn1->setShortcut(QKeySequence()); // Alt+C belongs to the menu item
     ToolBar1->addSeparator();
 
     ToolButton1 = button("ToolButton1", ToolbarPicture::Exit, QStringLiteral("Finalizar Programa"), &TForm1::SairClick);

@@ -165,7 +165,7 @@ private slots:
         QVERIFY(!fx.w->captureState().TestPending);
         QVERIFY(!fx.w->CaptureActive());
         QCOMPARE(fx.w->BitBtn1->text(), QStringLiteral("Iniciar &Captura"));
-        QCOMPARE(fx.w->Capturar1->text(), QStringLiteral("&Capturar"));
+        QCOMPARE(fx.w->Capturar1->text(), QStringLiteral("Iniciar &Captura"));
         QCOMPARE(fx.evaluations(), stored);
     }
 

@@ -60,6 +60,7 @@ private slots:
         QVERIFY(fx.w->BitBtn1->isEnabled());
         QVERIFY(!fx.w->Memo1->isVisible());
         QCOMPARE(fx.w->BitBtn1->text(), QStringLiteral("Iniciar &Captura"));
+        QCOMPARE(fx.w->Capturar1->text(), QStringLiteral("&Capturar"));
         QVERIFY(fx.w->pollRunning());
     }
 
