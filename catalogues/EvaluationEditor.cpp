@@ -1,4 +1,5 @@
 #include "EvaluationEditor.h"
+#include "data/EvaluationCopies.h"
 #include "FieldDisplay.h"
 #include "Fonts.h"
 #include "Picker.h"
@@ -71,12 +72,6 @@ void setTextColour(QWidget* w, const QColor& c)
     QFont f = w->font();
     f.setBold(true);
     w->setFont(f);
-}
-
-void copyAsText(Table& to, const char* toField, const Table& from, const char* fromField)
-{
-    to.fieldByName(QString::fromLatin1(toField))
-        .setAsString(from.fieldByName(QString::fromLatin1(fromField)).asString());
 }
 
 } // namespace
@@ -333,15 +328,8 @@ void TForm8::Button1Click()
         return;
     try {
         maval_.edit();
-        copyAsText(maval_, "AvaliadoN", athletes, "Avaliado");
-        copyAsText(maval_, "AvaliadoNome", athletes, "Nome");
-        copyAsText(maval_, "AvaliadoNascimento", athletes, "Nascimento");
-        copyAsText(maval_, "AvaliadoApelido", athletes, "Apelido");
-        copyAsText(maval_, "AvaliadoModalidade", athletes, "Modalidade");
-        copyAsText(maval_, "AvaliadoPosicao", athletes, "Posicao");
-        copyAsText(maval_, "AvaliadoSexo", athletes, "Sexo");
-        // Recording a test copies the remark too; a new choice keeps them alike.
-        copyAsText(maval_, "AvaliadoObservacao", athletes, "Observacao");
+        // The same copy as recording a test makes (the remark included).
+        copyAthleteInto(maval_, athletes);
         athleteChosen_ = true;
     } catch (const DatasetError& e) {
         dialogs().showError(this, e.text());
@@ -356,10 +344,8 @@ void TForm8::Button2Click()
         return;
     try {
         maval_.edit();
-        copyAsText(maval_, "GrupoTemporada", groups, "Temporada");
-        copyAsText(maval_, "GrupoObservacao", groups, "Observacao");
         // As when a test is recorded: the number goes with its texts.
-        copyAsText(maval_, "GrupoN", groups, "Grupo");
+        copyGroupInto(maval_, groups);
     } catch (const DatasetError& e) {
         dialogs().showError(this, e.text());
     }

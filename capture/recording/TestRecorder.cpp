@@ -2,6 +2,7 @@
 #include "common/Dialogs.h"
 #include "common/TextFormats.h"
 #include "data/DatasetError.h"
+#include "data/EvaluationCopies.h"
 #include "data/EvaluationTables.h"
 #include "data/Metrics.h"
 
@@ -13,11 +14,6 @@ void warn(QWidget* parent, int testNumber, const char* text)
 {
     dialogs().message(parent, QStringLiteral("Erro - Teste ") + QString::number(testNumber),
                       QString::fromUtf8(text), MsgIcon::Warning, Ok);
-}
-
-void copy(Table& to, const char* toField, Table& from, const char* fromField)
-{
-    to.fieldByName(QString::fromUtf8(toField)).setValue(from.fieldByName(QString::fromUtf8(fromField)).value());
 }
 
 } // namespace
@@ -95,15 +91,8 @@ void TestRecorder::writeEvaluation(QWidget* parent)
     maval.fieldByName(QStringLiteral("Data")).setValue(askValidDate(parent, number, t.Day, t.Month, t.Year));
 
     maval.fieldByName(QStringLiteral("AvaliadoN")).setValue(int(t.Athlete));
-    if (avaliados.findKey(int(t.Athlete))) {
-        copy(maval, "AvaliadoNome", avaliados, "Nome");
-        copy(maval, "AvaliadoApelido", avaliados, "Apelido");
-        copy(maval, "AvaliadoNascimento", avaliados, "Nascimento");
-        copy(maval, "AvaliadoModalidade", avaliados, "Modalidade");
-        copy(maval, "AvaliadoPosicao", avaliados, "Posicao");
-        copy(maval, "AvaliadoObservacao", avaliados, "Observacao");
-        copy(maval, "AvaliadoSexo", avaliados, "Sexo");
-    }
+    if (avaliados.findKey(int(t.Athlete)))
+        copyAthleteInto(maval, avaliados);
 
     if (t.Protocol > 128) {
         t.Protocol = quint8(t.Protocol - 128);
@@ -113,13 +102,11 @@ void TestRecorder::writeEvaluation(QWidget* parent)
     }
     maval.fieldByName(QStringLiteral("ProtocoloN")).setValue(int(t.Protocol));
     if (protocolos.findKey(int(t.Protocol)))
-        copy(maval, "ProtocoloD", protocolos, "Descricao");
+        copyProtocolInto(maval, protocolos);
 
     maval.fieldByName(QStringLiteral("GrupoN")).setValue(int(t.Group));
-    if (grupos.findKey(int(t.Group))) {
-        copy(maval, "GrupoTemporada", grupos, "Temporada");
-        copy(maval, "GrupoObservacao", grupos, "Observacao");
-    }
+    if (grupos.findKey(int(t.Group)))
+        copyGroupInto(maval, grupos);
     maval.fieldByName(QStringLiteral("Npontos")).setValue(int(t.IntervalsPerRun));
     maval.fieldByName(QStringLiteral("Avaliador")).setValue(evaluatorName);
     maval.post();

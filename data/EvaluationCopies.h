@@ -1,0 +1,17 @@
+#pragma once
+// The catalogue data an evaluation keeps a copy of, taken from the row on
+// which the catalogue table stands. Used by the test recording and by the
+// evaluation editor's choosers, so both copy the same fields.
+namespace zarnel {
+
+class Table;
+
+// AvaliadoN, AvaliadoNome, AvaliadoApelido, AvaliadoNascimento,
+// AvaliadoModalidade, AvaliadoPosicao, AvaliadoObservacao, AvaliadoSexo.
+void copyAthleteInto(Table& maval, const Table& avaliados);
+// GrupoN, GrupoTemporada, GrupoObservacao.
+void copyGroupInto(Table& maval, const Table& grupos);
+// ProtocoloD.
+void copyProtocolInto(Table& maval, const Table& protocolos);
+
+} // namespace zarnel
