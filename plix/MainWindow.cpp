@@ -258,7 +258,10 @@ void TForm1::RunAndWait(const QString& program)
     const QString path = companionPath(companionFolder_, program);
     if (path.isEmpty())
         return; // a program that cannot be started: nothing happens
-    if (!runAndWait(this, path, programFolder()))
+    companionRunning_ = true;
+    const bool ran = runAndWait(this, path, programFolder());
+    companionRunning_ = false;
+    if (!ran)
         return;
     tables_->refreshAll();
     repaint();
@@ -288,9 +291,12 @@ void TForm1::FormActivate()
 
 bool TForm1::activatedFromOwnForm() const
 {
-    // Activation that returns from a dialog (gone by now) or comes from
-    // another program is not the user switching between plix's windows.
-    QWindow* before = focusBefore_;
+    // Qt announces the new focus window only after the activation events, so
+    // the window that had the focus is still the latest one recorded.
+    QWindow* before = focusNow_ == windowHandle() ? focusBefore_.data() : focusNow_.data();
+    // Activation that returns from a dialog (gone by now, or a message box
+    // closing) or comes from another program is not the user switching
+    // between plix's windows.
     if (!before || before == windowHandle())
         return false;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -315,7 +321,9 @@ void TForm1::changeEvent(QEvent* e)
     if (!started_ || closing_)
         return;
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && activatedFromOwnForm()) {
-        FormActivate();
+        // Qt is still telling the other windows about the change: destroy
+        // them once it has finished.
+        QMetaObject::invokeMethod(this, &TForm1::FormActivate, Qt::QueuedConnection);
     } else if (e->type() == QEvent::WindowStateChange) {
         const auto* sc = static_cast<QWindowStateChangeEvent*>(e);
         if (isMinimized())
@@ -329,7 +337,12 @@ void TForm1::changeEvent(QEvent* e)
 
 void TForm1::closeEvent(QCloseEvent* e)
 {
-    // The window always agrees to close; everything is released once.
+    // Not while a companion runs: plix takes no input until it ends.
+    if (companionRunning_) {
+        e->ignore();
+        return;
+    }
+    // Otherwise the window always agrees to close; everything is released once.
     e->accept();
     if (closed_ || closing_)
         return;

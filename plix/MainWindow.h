@@ -181,6 +181,7 @@ private:
     bool started_ = false;
     bool closing_ = false;
     bool closed_ = false;
+    bool companionRunning_ = false;
     QPointer<QWindow> focusNow_;
     QPointer<QWindow> focusBefore_;
 };

@@ -132,7 +132,10 @@ private slots:
         QDir::setCurrent(QDir::tempPath()); // plix must not rely on the current folder
         bool disabledMeanwhile = false;
         QTimer probe;
-        QObject::connect(&probe, &QTimer::timeout, [&] { disabledMeanwhile |= !fx.w->isEnabled(); });
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            disabledMeanwhile |= !fx.w->isEnabled();
+            fx.w->close(); // refused until the companion has ended
+        });
         probe.start(20);
 
         fx.w->PlanilhaporAvaliado1Click();
@@ -144,6 +147,7 @@ private slots:
                  QDir(fx.home.path()).canonicalPath());
         QVERIFY(disabledMeanwhile);
         QVERIFY(fx.w->isEnabled());
+        QCOMPARE(fx.closedSignals, 0);
         QVERIFY(fx.dialogs.calls().isEmpty());
     }
 

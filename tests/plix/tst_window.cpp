@@ -195,6 +195,41 @@ private slots:
         QVERIFY(!fx.w->liveGraphs().window(LiveGraphKind::Ms));
     }
 
+    void switchingFromAChartToTheMainWindowDestroysCharts()
+    {
+        PlixFixture fx;
+        QVERIFY(fx.start());
+        fx.w->activateWindow();
+        QTRY_VERIFY(fx.w->isActiveWindow());
+        fx.w->Grficoduranteacaptura1Click();
+        QPointer<Tformgvms> ms = fx.w->liveGraphs().window(LiveGraphKind::Ms);
+        ms->activateWindow();
+        QTRY_VERIFY(ms->isActiveWindow());
+        fx.w->activateWindow();
+        QTRY_VERIFY(!ms);
+        QVERIFY(!fx.w->liveGraphs().window(LiveGraphKind::Ms));
+    }
+
+    void returningFromADialogKeepsCharts()
+    {
+        PlixFixture fx;
+        QVERIFY(fx.start());
+        fx.w->activateWindow();
+        QTRY_VERIFY(fx.w->isActiveWindow());
+        fx.w->Grficoduranteacaptura1Click();
+        QPointer<Tformgvms> ms = fx.w->liveGraphs().window(LiveGraphKind::Ms);
+        {
+            QDialog question(fx.w.get());
+            question.show();
+            question.activateWindow();
+            QTRY_VERIFY(question.isActiveWindow());
+        } // gone, as a message box is after its answer
+        fx.w->activateWindow();
+        QTRY_VERIFY(fx.w->isActiveWindow());
+        PlixFixture::spin(50);
+        QVERIFY(ms);
+    }
+
     void minimiseHidesAndRestoreShowsTheOtherWindows()
     {
         PlixFixture fx;
