@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -93,6 +94,18 @@ private slots:
                                      "Planilha de Avaliações por Avalidado", "Emissão de Relatórios",
                                      "Iniciar / Finalizar captura", "Finalizar Programa"}));
         QCOMPARE(fx.w->ToolButton3->size(), QSize(39, 39));
+    }
+
+    void fontsAreTheMetricCompatibleFaces()
+    {
+        const QFont old = QApplication::font();
+        setUpApplicationLook(*qApp);
+        QCOMPARE(QFontInfo(QApplication::font()).family(), QStringLiteral("Liberation Sans"));
+        PlixFixture fx(PlixFixture::Absent);
+        QVERIFY(fx.start());
+        QCOMPARE(QFontInfo(fx.w->Memo1->font()).family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(QFontInfo(fx.w->BitBtn1->font()).family(), QStringLiteral("Liberation Sans"));
+        QApplication::setFont(old);
     }
 
     void missingBlockClosesWithoutMessage()
