@@ -87,10 +87,14 @@ struct CapturingPlix {
     int waiting() const { return loadField(w->captureBlock()->Header()->Count); }
 };
 
+// Made by the first benchmark, gone before the application ends.
+std::unique_ptr<CapturingPlix> shared;
+
 CapturingPlix& plix()
 {
-    static CapturingPlix p;
-    return p;
+    if (!shared)
+        shared = std::make_unique<CapturingPlix>();
+    return *shared;
 }
 
 // CPU of the whole process over 10 s of an idle capture period.
@@ -160,5 +164,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    shared.reset();
     return 0;
 }
