@@ -9,6 +9,7 @@
 #include "tmap.h"
 #include <QDeadlineTimer>
 #include <QFile>
+#include "SimProcess.h"
 #include <QProcess>
 #include <QTest>
 #include <QThread>
@@ -22,20 +23,9 @@ namespace {
 const QString kSim = QStringLiteral(CAPTURE_SIM);
 const QString kSessions = QStringLiteral(SESSIONS_DIR);
 
-// Starts capture-sim in the names of suffix and waits until it serves.
 bool startSim(QProcess& sim, const QByteArray& suffix, const QStringList& args)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZARNEL_SHM_SUFFIX"), QString::fromLatin1(suffix));
-    sim.setProcessEnvironment(env);
-    sim.start(kSim, args);
-    if (!sim.waitForStarted(10000))
-        return false;
-    QByteArray out;
-    QDeadlineTimer deadline(10000);
-    while (!out.contains("serving") && !deadline.hasExpired() && sim.waitForReadyRead(int(deadline.remainingTime())))
-        out += sim.readAllStandardOutput();
-    return out.contains("serving");
+    return zarnel::test::startSim(sim, kSim, suffix, args);
 }
 
 // Polls like plix's timer until want tests were recorded and nothing waits.

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
+#include "SimProcess.h"
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -37,24 +38,7 @@ const QString kSession = QStringLiteral(E2E_SESSION);
 
 bool startSim(QProcess& sim, const QByteArray& suffix, const QStringList& args)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZARNEL_SHM_SUFFIX"), QString::fromLatin1(suffix));
-    sim.setProcessEnvironment(env);
-    sim.start(kSim, args);
-    if (!sim.waitForStarted(10000))
-        return false;
-    QByteArray out;
-    QDeadlineTimer deadline(10000);
-    while (!out.contains("serving") && !deadline.hasExpired() && sim.waitForReadyRead(int(deadline.remainingTime())))
-        out += sim.readAllStandardOutput();
-    return out.contains("serving");
-}
-
-void stopSim(QProcess& sim)
-{
-    sim.terminate();
-    if (!sim.waitForFinished(5000))
-        sim.kill();
+    return zarnel::test::startSim(sim, kSim, suffix, args);
 }
 
 TForm1* mainWindow()

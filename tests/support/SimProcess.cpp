@@ -1,0 +1,29 @@
+#include "SimProcess.h"
+#include <QDeadlineTimer>
+#include <QProcessEnvironment>
+
+namespace zarnel::test {
+
+bool startSim(QProcess& sim, const QString& program, const QByteArray& suffix, const QStringList& args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZARNEL_SHM_SUFFIX"), QString::fromLatin1(suffix));
+    sim.setProcessEnvironment(env);
+    sim.start(program, args);
+    if (!sim.waitForStarted(10000))
+        return false;
+    QByteArray out;
+    QDeadlineTimer deadline(10000);
+    while (!out.contains("serving") && !deadline.hasExpired() && sim.waitForReadyRead(int(deadline.remainingTime())))
+        out += sim.readAllStandardOutput();
+    return out.contains("serving");
+}
+
+void stopSim(QProcess& sim)
+{
+    sim.terminate();
+    if (!sim.waitForFinished(5000))
+        sim.kill();
+}
+
+} // namespace zarnel::test
