@@ -261,7 +261,8 @@ void TForm8::FormCreate()
         saval.first();
         if (!saval.isEmpty() && saval.fieldByName(QStringLiteral("Sequencia")).asInteger() == 0) {
             const QString ms = saval.fieldByName(QStringLiteral("Milisegundos")).asString();
-            reacao_->setText(padReactionText(ms, reacao_->fontMetrics(), reacao_->width()));
+            // Measured in the window's font, as the spreadsheet measures in its own.
+            reacao_->setText(padReactionText(ms, fontMetrics(), reacao_->width()));
         }
     } catch (const DatasetError&) {
         // The reaction time is only shown; nothing to report.

@@ -81,12 +81,14 @@ private slots:
         QCOMPARE(editor.splitsGrid()->model().rowCount(), 3);
         QCOMPARE(editor.findChild<QPushButton*>("Button5")->text(), QString("Confirmar"));
         QVERIFY(editor.findChild<QPushButton*>("Button5")->isDefault());
-        // The reaction time, right-aligned by spaces to 80 % of the box.
+        // The reaction time, right-aligned by spaces to 80 % of the box,
+        // measured in the window's font (not the smaller results font).
         QLineEdit* r = editor.reacao();
         QCOMPARE(r->text().trimmed(), QString("150"));
         const int limit = int(0.8 * r->width());
-        QVERIFY(r->fontMetrics().horizontalAdvance(r->text()) >= limit);
-        QVERIFY(r->fontMetrics().horizontalAdvance(r->text().mid(1)) < limit);
+        const QFontMetrics windowFont(editor.font());
+        QVERIFY(windowFont.horizontalAdvance(r->text()) >= limit);
+        QVERIFY(windowFont.horizontalAdvance(r->text().mid(1)) < limit);
         QCOMPARE(fx.maval().state(), DataState::Edit);
     }
 
