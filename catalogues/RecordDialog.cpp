@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -55,6 +56,16 @@ void limitLength(QPlainTextEdit* memo, int maxLength)
             memo->moveCursor(QTextCursor::End);
         }
     });
+}
+
+// The main window's font, whichever window opened the dialog: the outermost
+// owner when that is the main window, else the application's font.
+QFont mainWindowFont(const QWidget* opener)
+{
+    const QWidget* w = opener;
+    while (w && w->parentWidget())
+        w = w->parentWidget();
+    return qobject_cast<const QMainWindow*>(w) ? w->font() : QApplication::font();
 }
 
 } // namespace
@@ -125,7 +136,7 @@ void RecordDialog::build(const QString& caption)
     content_->setObjectName(QStringLiteral("content"));
 
     const int wWidth = QFontMetrics(font()).horizontalAdvance(QLatin1Char('W'));
-    const QFont mainFont = parentWidget() ? parentWidget()->window()->font() : QApplication::font();
+    const QFont mainFont = mainWindowFont(parentWidget());
     const int wHeight = QFontMetrics(mainFont).height();
 
     int y = 4;

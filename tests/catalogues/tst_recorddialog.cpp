@@ -7,6 +7,7 @@
 #include "data/TableRules.h"
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -130,6 +131,37 @@ private slots:
         // A dialog that was never shown leaves no new row.
         QCOMPARE(t.state(), DataState::Browse);
         QCOMPARE(t.recordCount(), 0);
+    }
+
+    // Edit and button heights come from the main window's font, also when a
+    // catalogue window with its own font opens the dialog.
+    void heightsFollowTheMainWindowsFont_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("mainFont");
+        QTest::newRow("no opener") << "none" << false;
+        QTest::newRow("main window") << "main" << true;
+        QTest::newRow("catalogue window") << "catalogue" << true;
+    }
+    void heightsFollowTheMainWindowsFont()
+    {
+        QFETCH(QString, opener);
+        QFETCH(bool, mainFont);
+        CatalogueFixture fx;
+        QMainWindow main;
+        QFont big = QApplication::font();
+        big.setPixelSize(31);
+        main.setFont(big);
+        QDialog catalogue(&main);
+        QFont small = QApplication::font();
+        small.setPixelSize(7);
+        catalogue.setFont(small);
+        QWidget* parent = opener == "main" ? static_cast<QWidget*>(&main)
+                          : opener == "catalogue" ? static_cast<QWidget*>(&catalogue) : nullptr;
+        RecordDialog d(fx.db->grupos(), "Novo Grupo", RecordDialog::Kind::Insert, parent);
+        const int wHeight = QFontMetrics(mainFont ? big : QApplication::font()).height();
+        QCOMPARE(d.findChild<QLineEdit*>("feTemporada")->height(), wHeight + 4);
+        QCOMPARE(d.findChild<QPushButton*>("btins")->height(), wHeight + 10);
     }
 
     void tabSkipsReadOnlyAndDateStartsEmpty()
