@@ -299,9 +299,13 @@ bool TForm1::activatedFromOwnForm() const
     // between plix's windows.
     if (!before || before == windowHandle())
         return false;
+    // The capture picker is a dialog shown without modality: leaving it is
+    // switching between plix's windows.
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowHandle() == before)
-            return !qobject_cast<QDialog*>(w);
+        if (w->windowHandle() == before) {
+            const auto* d = qobject_cast<QDialog*>(w);
+            return !d || !d->isModal();
+        }
     return false;
 }
 

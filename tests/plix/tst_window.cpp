@@ -1,5 +1,6 @@
 // The parts of the main window: logo, text box, live graphs, activation,
 // minimise and restore, and the toolbar twins of the menu items.
+#include "FormScan.h"
 #include "JpegImage.h"
 #include "LiveGraphFeed.h"
 #include "LogoPanel.h"
@@ -195,16 +196,30 @@ private slots:
         QVERIFY(!fx.w->liveGraphs().window(LiveGraphKind::Ms));
     }
 
+    void switchingFromAChartToTheMainWindowDestroysCharts_data()
+    {
+        QTest::addColumn<bool>("fromPicker");
+        QTest::newRow("from the chart") << false;
+        QTest::newRow("from the capture picker") << true;
+    }
+
     void switchingFromAChartToTheMainWindowDestroysCharts()
     {
+        QFETCH(bool, fromPicker);
         PlixFixture fx;
         QVERIFY(fx.start());
         fx.w->activateWindow();
         QTRY_VERIFY(fx.w->isActiveWindow());
         fx.w->Grficoduranteacaptura1Click();
         QPointer<Tformgvms> ms = fx.w->liveGraphs().window(LiveGraphKind::Ms);
-        ms->activateWindow();
-        QTRY_VERIFY(ms->isActiveWindow());
+        QWidget* from = ms;
+        if (fromPicker) {
+            fx.w->openCapturePicker();
+            from = findFormByName(QStringLiteral("concap"));
+            QVERIFY(from);
+        }
+        from->activateWindow();
+        QTRY_VERIFY(from->isActiveWindow());
         fx.w->activateWindow();
         QTRY_VERIFY(!ms);
         QVERIFY(!fx.w->liveGraphs().window(LiveGraphKind::Ms));
