@@ -232,6 +232,15 @@ void Tformgvms::closeEvent(QCloseEvent* e)
         e->ignore();
 }
 
+void Tformgvms::destroySoon()
+{
+    if (printing_) {
+        destroyWhenPrinted_ = true;
+        return;
+    }
+    delete this;
+}
+
 bool Tformgvms::printChart()
 {
     // The print dialog must not be hidden behind a stay-on-top window; the
@@ -245,6 +254,16 @@ bool Tformgvms::printChart()
         }
     } restore{this};
     setStayOnTop(false);
+    struct Printing {
+        Tformgvms* w;
+        explicit Printing(Tformgvms* t) : w(t) { w->printing_ = true; }
+        ~Printing()
+        {
+            w->printing_ = false;
+            if (w->destroyWhenPrinted_)
+                w->deleteLater();
+        }
+    } printing(this);
 
     QString failure;
     bool printed = false;
@@ -274,7 +293,7 @@ void destroyAllChartWindows()
     for (auto it = charts.rbegin(); it != charts.rend(); ++it) {
         if (*it) {
             (*it)->setTag(1);
-            delete it->data();
+            (*it)->destroySoon();
         }
     }
 }

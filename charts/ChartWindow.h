@@ -64,6 +64,9 @@ public:
     void setPrintDeviceProvider(PrintDeviceProvider provider) { pd_ = std::move(provider); }
     // Prints the client area scaled to fit the page; false when cancelled or failed.
     bool printChart();
+    // Destroys the window now, or after its print dialog when one is open
+    // (the dialog runs on this window's stack).
+    void destroySoon();
 
     // Event handlers, callable directly.
     void FormMouseMove(QPoint bitmapPos);
@@ -96,6 +99,8 @@ private:
     int tag_ = 0;
     bool borderIcons_ = true;
     bool stayOnTop_ = true;
+    bool printing_ = false;       // the print dialog is open
+    bool destroyWhenPrinted_ = false;
     QString hint_;
 };
 

@@ -138,7 +138,7 @@ void LiveGraphs::destroyAll()
     for (QPointer<Tformgvms>* r : {&grafms, &grafkh}) {
         if (*r) {
             (*r)->setTag(1);
-            delete r->data();
+            (*r)->destroySoon();
         }
         r->clear();
     }

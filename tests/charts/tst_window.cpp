@@ -43,6 +43,7 @@ private slots:
     void printCancelled();
     void printFailureIsReported();
     void destroyAllChartWindows();
+    void destroyedWhilePrinting();
 
 private:
     QTemporaryDir dir_;
@@ -224,6 +225,25 @@ void WindowTest::destroyAllChartWindows()
     zarnel::destroyAllChartWindows();
     QVERIFY(a.isNull());
     QVERIFY(b.isNull());
+}
+
+void WindowTest::destroyedWhilePrinting()
+{
+    // A capture stop behind the print dialog destroys the chart windows: the
+    // one printing goes once its dialog is done, not under it.
+    const QString pdf = dir_.filePath(QStringLiteral("stopped.pdf"));
+    QPointer<Tformgvms> w(new Tformgvms);
+    drawSample(*w);
+    w->setPrintDeviceProvider([&](QWidget*) -> std::unique_ptr<QPagedPaintDevice> {
+        zarnel::destroyAllChartWindows();
+        return std::make_unique<QPdfWriter>(pdf);
+    });
+    QVERIFY(w->printChart());
+    QVERIFY(!w.isNull());
+    QCOMPARE(w->Tag(), 1);
+    QVERIFY(QFileInfo(pdf).size() > 1000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(w.isNull());
 }
 
 int zarnel::test::runWindowTests(int argc, char** argv)
