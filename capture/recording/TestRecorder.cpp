@@ -41,6 +41,26 @@ bool TestRecorder::resolveExisting(QWidget* parent, int number)
 {
     Table& maval = tables_.maval();
     Table& saval = tables_.saval();
+    // The spreadsheet's criteria may hide the stored evaluation; appending
+    // beside it would fail on its key.
+    struct Unfilter {
+        Table& t;
+        bool was;
+        explicit Unfilter(Table& table) : t(table), was(table.filtered())
+        {
+            if (was)
+                t.setFiltered(false);
+        }
+        ~Unfilter()
+        {
+            try {
+                if (was && t.state() == DataState::Browse)
+                    t.setFiltered(true);
+            } catch (...) {
+                // A failed reload must not end the program while unwinding.
+            }
+        }
+    } unfilter(maval);
     if (!maval.findKey(number))
         return true;
     bool replace = false;

@@ -321,6 +321,34 @@ private slots:
         QCOMPARE(fx.count("SELECT COUNT(*) FROM maval WHERE Avaliacao=3"), 1);
     }
 
+    // The spreadsheet's criteria may hide the stored evaluation: it is still
+    // found and replaced, and the filter stays on afterwards.
+    void duplicateHiddenByTheFilter()
+    {
+        Fixture fx;
+        ScriptedDialogs dlg;
+        fx.sprint(12);
+        QVERIFY(fx.recorder.recordTest());
+        Table& m = fx.db->maval();
+        const int tempo = m.def().indexOf("Tempototal");
+        m.setFilterFunc([tempo](const Record& r) { return r.at(tempo).toInt() < 5000; });
+        m.setFiltered(true);
+        QVERIFY(!m.findKey(12));
+        fx.sprint(12);
+        fx.setSplit(1, 10, 500);
+        fx.setSplit(2, 10, 200);
+        fx.setSplit(3, 10, 200);
+        fx.setSplit(4, 10, 100);
+        dlg.answerButton(Yes);
+        dlg.answerButton(No);
+        QVERIFY(fx.recorder.recordTest());
+        QCOMPARE(dlg.texts().value(0), QString("Teste 12 já existe! Sobrepor? (os dados gravados anteriormente serão perdidos)"));
+        QCOMPARE(fx.count("SELECT Tempototal FROM maval WHERE Avaliacao=12"), 1180);
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM saval WHERE Avaliacao=12"), 5);
+        QVERIFY(m.filtered());
+        QVERIFY(m.findKey(12));
+    }
+
     void failureMidwayKeepsTheOldEvaluation()
     {
         Fixture fx;
