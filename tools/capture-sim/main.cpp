@@ -5,6 +5,7 @@
 #include "Simulator.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -127,10 +128,15 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     if (!args.isEmpty()) {
+        // A session that neither writes nor waits would make the loop spin.
+        const bool waits = std::any_of(session.steps.begin(), session.steps.end(), [](const zarnel::sim::Step& s) {
+            return s.kind == zarnel::sim::Step::Pause && s.value > 0;
+        });
+        const bool repeat = cli.isSet(loop) && (session.messageCount() > 0 || waits);
         bool more = true;
         do {
             more = sim.play(session, block, paceMs, stopNow);
-        } while (more && cli.isSet(loop) && !stopNow());
+        } while (more && repeat && !stopNow());
         if (more && cli.isSet(once)) {
             while (block.unread() > 0 && zarnel::sim::napFor(10, stopNow)) {
             }
