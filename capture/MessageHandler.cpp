@@ -1,19 +1,10 @@
 #include "MessageHandler.h"
 #include "CaptureUi.h"
 #include "common/Dialogs.h"
+#include "data/Metrics.h"
 #include <algorithm>
 
 namespace zarnel {
-
-double splitSpeed(int metres, qint32 timeMs)
-{
-    return timeMs == 0 ? 0.0 : double(metres) / double(timeMs) * 1000.0;
-}
-
-double splitAcceleration(double speed, double previousSpeed, qint32 timeMs)
-{
-    return timeMs == 0 ? 0.0 : (speed - previousSpeed) / (double(timeMs) / 1000.0);
-}
 
 float grownScale(float msMax, double speed)
 {
@@ -120,18 +111,19 @@ void MessageHandler::takeRecord(const SensorRecord& r)
     }
     e.Metres = quint16(metres);
     e.Time = r.timeMs;
-    e.Speed = splitSpeed(e.Metres, e.Time);
+    // The previous speed counts only within a run; a run starts from rest.
+    const int perRun = std::max<int>(1, t.IntervalsPerRun);
+    const bool continuesRun = s > 1 && (s - 1) % perRun > 0;
+    const double previous = continuesRun ? t.entries[std::size_t(s - 1)].Speed : 0.0;
+    const metrics::SplitFigures f = metrics::splitFigures(e.Metres, e.Time, previous);
+    e.Speed = f.ms;
     if (e.Speed > state_.MsMax) {
         state_.MsMax = grownScale(state_.MsMax, e.Speed);
         state_.KmhMax = kmhScaleFor(state_.MsMax);
     }
-    e.SpeedKmh = 3.6 * e.Speed;
-    if (s >= 1) {
-        const int perRun = std::max<int>(1, t.IntervalsPerRun);
-        const bool continuesRun = s > 1 && (s - 1) % perRun > 0;
-        const double previous = continuesRun ? t.entries[std::size_t(s - 1)].Speed : 0.0;
-        e.Acceleration = splitAcceleration(e.Speed, previous, e.Time);
-    }
+    e.SpeedKmh = f.kmh;
+    if (s >= 1)
+        e.Acceleration = f.acceleration;
 }
 
 void MessageHandler::askSplitLengths()

@@ -34,10 +34,6 @@ private:
     CaptureUi& ui_;
 };
 
-// Split speed (m/s) of metres run in timeMs; 0 when the time is 0.
-double splitSpeed(int metres, qint32 timeMs);
-// Acceleration from previousSpeed to speed over timeMs; 0 when the time is 0.
-double splitAcceleration(double speed, double previousSpeed, qint32 timeMs);
 // The graph scale after a split of the given speed: it steps to 16, 32 or 64
 // M/S and only grows.
 float grownScale(float msMax, double speed);

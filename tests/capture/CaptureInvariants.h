@@ -1,6 +1,7 @@
 #pragma once
 // What must hold of the capture state whatever messages arrived.
 #include "MessageHandler.h"
+#include "data/Metrics.h"
 #include "TestBuffer.h"
 #include <QString>
 #include <cmath>
@@ -30,7 +31,7 @@ inline QString captureStateProblem(const CaptureState& st, bool handling = false
             return QStringLiteral("entry %1 has a negative time").arg(s);
         if (s > t.LastSensor && (e.Sensor || e.Metres || e.Time || e.Speed != 0 || e.Acceleration != 0))
             return QStringLiteral("entry %1 filled beyond LastSensor %2").arg(s).arg(t.LastSensor);
-        if (e.Speed != splitSpeed(e.Metres, e.Time) || e.SpeedKmh != 3.6 * e.Speed)
+        if (e.Speed != metrics::splitFigures(e.Metres, e.Time, 0).ms || e.SpeedKmh != 3.6 * e.Speed)
             return QStringLiteral("entry %1 speed does not match its metres and time").arg(s);
         if (s == 0 && e.Acceleration != 0)
             return QStringLiteral("the reaction entry has an acceleration");
