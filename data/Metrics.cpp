@@ -1,6 +1,5 @@
 #include "Metrics.h"
 #include "Table.h"
-#include "common/Dialogs.h"
 #include <cmath>
 
 namespace zarnel::metrics {
@@ -112,12 +111,11 @@ Aggregates aggregates(const QList<SplitRow>& rows, int npontos)
     return g;
 }
 
-void recalcAggregates(Table& maval, Table& saval)
+QList<Warning> recalcAggregates(Table& maval, Table& saval)
 {
     const QString caption = QStringLiteral("Erro - Teste ") + maval.fieldByName(QStringLiteral("Avaliacao")).asString();
-    auto warn = [&](const char* text) {
-        dialogs().message(nullptr, caption, QString::fromUtf8(text), MsgIcon::Warning, Ok);
-    };
+    QList<Warning> warnings;
+    auto warn = [&](const char* text) { warnings.append({caption, QString::fromUtf8(text)}); };
     Field& seq = saval.fieldByName(QStringLiteral("Sequencia"));
     Field& metros = saval.fieldByName(QStringLiteral("Metros"));
     Field& ms = saval.fieldByName(QStringLiteral("Milisegundos"));
@@ -150,6 +148,7 @@ void recalcAggregates(Table& maval, Table& saval)
         warn("Erro ao calcular Fadiga! Valor ficará zerado.");
     set("fadiga", g.fadiga);
     maval.post();
+    return warnings;
 }
 
 } // namespace zarnel::metrics

@@ -44,10 +44,17 @@ struct Aggregates {
 // reaction row, Sequencia 0, first when present).
 Aggregates aggregates(const QList<SplitRow>& rows, int npontos);
 
+// A figure that could not be computed and was stored as 0; the caller shows
+// it as a warning box with this caption and text (OK, warning icon).
+struct Warning {
+    QString caption, text;
+    bool operator==(const Warning&) const = default;
+};
+
 // RecalcAggregates on maval's current row and its saval detail rows; leaves
-// saval at its end and posts maval. Messages go through the dialogs seam
-// ("Erro - Teste " + number, OK, warning icon), in the documented order.
-void recalcAggregates(Table& maval, Table& saval);
+// saval at its end and posts maval. Returns the warnings in the order the
+// user is to see them ("Erro - Teste " + number as caption).
+QList<Warning> recalcAggregates(Table& maval, Table& saval);
 
 // Safe division: 0 when the divisor is 0 or the result is not finite.
 bool divide(double a, double b, double& out);

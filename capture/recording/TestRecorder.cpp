@@ -179,7 +179,8 @@ void TestRecorder::writeEvaluation(QWidget* parent)
         saval.post();
     }
 
-    metrics::recalcAggregates(maval, saval);
+    for (const metrics::Warning& w : metrics::recalcAggregates(maval, saval))
+        dialogs().message(parent, w.caption, w.text, MsgIcon::Warning, Ok);
 }
 
 bool TestRecorder::recordTest(QWidget* parent)

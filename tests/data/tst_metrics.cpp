@@ -1,6 +1,5 @@
 // Split, accumulated and aggregate figures of an evaluation.
 #include "DataFixture.h"
-#include "common/ScriptedDialogs.h"
 #include "data/Metrics.h"
 #include <QTest>
 
@@ -59,12 +58,10 @@ private slots:
     void aggregatesOfTheExample()
     {
         DataFixture fx;
-        ScriptedDialogs dlg;
         fx.addEvaluation(7, 2, 180, {{10, 2000}, {10, 1000}, {10, 2000}, {10, 1000}});
         Table& m = fx.db->maval();
         QVERIFY(m.findKey(7));
-        metrics::recalcAggregates(m, fx.db->saval());
-        QVERIFY(dlg.calls().isEmpty());
+        QVERIFY(metrics::recalcAggregates(m, fx.db->saval()).isEmpty());
         QCOMPARE(m.fieldByName("Distanciatotal").asInteger(), 40);
         QCOMPARE(m.fieldByName("Tempototal").asInteger(), 6180);
         QCOMPARE(m.fieldByName("Qtdcorridas").asInteger(), 2);
@@ -88,19 +85,15 @@ private slots:
     void reactionRowOnly()
     {
         DataFixture fx;
-        ScriptedDialogs dlg;
         fx.addEvaluation(3, 1, 200, {});
         Table& m = fx.db->maval();
         QVERIFY(m.findKey(3));
-        metrics::recalcAggregates(m, fx.db->saval());
-        QCOMPARE(dlg.texts(), QStringList({"Erro ao calcular Aceleração Média! Valor ficará zerado.",
-                                           "Erro ao calcular Velocidade Média! Valor ficará zerado.",
-                                           "Erro ao calcular Fadiga! Valor ficará zerado."}));
-        for (const DialogCall& c : dlg.calls()) {
-            QCOMPARE(c.caption, QString("Erro - Teste 3"));
-            QCOMPARE(c.icon, MsgIcon::Warning);
-            QCOMPARE(c.buttons, int(Ok));
-        }
+        const QString caption = QStringLiteral("Erro - Teste 3");
+        const QList<metrics::Warning> expected{
+            {caption, QStringLiteral("Erro ao calcular Aceleração Média! Valor ficará zerado.")},
+            {caption, QStringLiteral("Erro ao calcular Velocidade Média! Valor ficará zerado.")},
+            {caption, QStringLiteral("Erro ao calcular Fadiga! Valor ficará zerado.")}};
+        QCOMPARE(metrics::recalcAggregates(m, fx.db->saval()), expected);
         QCOMPARE(m.fieldByName("Distanciatotal").asInteger(), 0);
         QCOMPARE(m.fieldByName("Tempototal").asInteger(), 200);
         QCOMPARE(m.fieldByName("Qtdcorridas").asInteger(), 0);
@@ -121,16 +114,14 @@ private slots:
         QFETCH(QList<int>, metres);
         QFETCH(double, fadiga);
         DataFixture fx;
-        ScriptedDialogs dlg;
         QList<QPair<int, int>> splits;
         for (int m : metres)
             splits << qMakePair(m, 1000);
         fx.addEvaluation(1, 3, 0, splits);
         Table& m = fx.db->maval();
         QVERIFY(m.findKey(1));
-        metrics::recalcAggregates(m, fx.db->saval());
+        QVERIFY(metrics::recalcAggregates(m, fx.db->saval()).isEmpty());
         QCOMPARE(f(m, "fadiga"), fadiga);
-        QVERIFY(dlg.calls().isEmpty());
     }
 };
 
