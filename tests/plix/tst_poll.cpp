@@ -19,8 +19,7 @@ private slots:
         QVERIFY(fx.start());
         for (int i = 0; i < 3; ++i)
             fx.send(encodeControlMessage(1));
-        PlixFixture::spin(60);
-        QCOMPARE(fx.w->statusText(), QStringLiteral("Registros aguardando processamento: 3"));
+        QTRY_COMPARE(fx.w->statusText(), QStringLiteral("Registros aguardando processamento: 3"));
         QCOMPARE(fx.waiting(), 3); // capture not active: none is taken
     }
 
@@ -30,7 +29,7 @@ private slots:
         QVERIFY(fx.start());
         fx.sendTest(31, splits(150, {{10, 2000}, {10, 1000}}), false);
         fx.sendTest(32, splits(160, {{10, 2000}}), false);
-        PlixFixture::spin(40);
+        QTRY_COMPARE(fx.w->statusText(), QStringLiteral("Registros aguardando processamento: 4"));
         QCOMPARE(fx.waiting(), 4);
         fx.startCapture();
         QVERIFY(fx.drain());
@@ -71,7 +70,9 @@ private slots:
             if (statusInDialog.isEmpty()) {
                 // A message arrives while the question is open.
                 fx.send(encodeControlMessage(7));
-                PlixFixture::spin(80);
+                // The poll runs while the question is open: the count shows it.
+                static_cast<void>(QTest::qWaitFor(
+                    [&] { return fx.w->statusText().endsWith(QLatin1String(": 1")); }, 10000));
                 statusInDialog = fx.w->statusText();
                 waitingInDialog = fx.waiting();
             }

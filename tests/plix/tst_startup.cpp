@@ -48,8 +48,7 @@ private slots:
         QVERIFY(!fx.w->CaptureActive());
         QCOMPARE(fx.dialogs.calls().size(), 1);
         // The block plix made for itself is counted all the same.
-        PlixFixture::spin(50);
-        QCOMPARE(fx.w->statusText(), QStringLiteral("Registros aguardando processamento: 0"));
+        QTRY_COMPARE(fx.w->statusText(), QStringLiteral("Registros aguardando processamento: 0"));
     }
 
     void servicePresentEnablesCapture()
