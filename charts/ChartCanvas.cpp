@@ -1,4 +1,5 @@
 #include "ChartCanvas.h"
+#include "common/FontNames.h"
 #include "common/TextFormats.h"
 #include <QFontMetrics>
 #include <QPainter>
@@ -28,14 +29,7 @@ int roundPixel(double v)
 
 QString chartFontFamily(const QString& requested)
 {
-    const QString r = requested.trimmed().toLower();
-    if (r == QLatin1String("courier new"))
-        return QStringLiteral("Liberation Mono");
-    if (r == QLatin1String("arial"))
-        return QStringLiteral("Liberation Sans");
-    if (r == QLatin1String("times new roman"))
-        return QStringLiteral("Liberation Serif");
-    return requested;
+    return platformFontFamily(requested);
 }
 
 QFont chartFont(const QString& requested, int points, bool bold)

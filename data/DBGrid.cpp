@@ -1,6 +1,5 @@
 #include "DBGrid.h"
 #include "DatasetError.h"
-#include "Table.h"
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <algorithm>
@@ -22,7 +21,17 @@ DBGrid::DBGrid(Table& table, QWidget* parent) : QTableView(parent), model_(new T
             onTitleClick(col, model_->fieldAt(col));
     });
     connect(&table, &Table::currentChanged, this, &DBGrid::followTable);
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { followTable(this->table().recNo()); });
+    // The selection model was connected to the model first, so by the time
+    // these run it has already followed the inserted or removed rows.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &DBGrid::rememberSelection);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &DBGrid::rememberSelection);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &DBGrid::rememberSelection);
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { resetting_ = true; });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] {
+        resetting_ = false;
+        restoreSelection();
+        followTable(this->table().recNo());
+    });
     fitColumns();
     followTable(table.recNo());
 }
@@ -42,6 +51,11 @@ void DBGrid::setColumnTitle(const QString& fieldName, const QString& title)
 void DBGrid::setMultiSelect(bool on)
 {
     setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    // In single selection the highlight only shows the current row; it is
+    // no bookmark.
+    selectionModel()->clearSelection();
+    kept_.clear();
+    followTable(table().recNo());
 }
 
 void DBGrid::fitColumns()
@@ -58,11 +72,87 @@ void DBGrid::fitColumns()
 QList<int> DBGrid::selectedRowsInOrder() const
 {
     QList<int> rows;
+    if (!model_->inStep())
+        return rows;
+    const int n = table().recordCount();
     for (const QModelIndex& i : selectionModel()->selectedRows())
-        if (i.row() < table().recordCount())
+        if (i.row() < n)
             rows << i.row();
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+QList<Table::Key> DBGrid::selectedKeys() const
+{
+    QList<Table::Key> keys;
+    if (!model_->inStep()) {
+        // Changes wait for the views: the last selection seen stands.
+        keys.reserve(qsizetype(kept_.size()));
+        for (const Table::Key& k : kept_)
+            keys << k;
+        return keys;
+    }
+    for (int row : selectedRowsInOrder())
+        keys << table().keyAt(row);
+    return keys;
+}
+
+void DBGrid::selectKeys(const QList<Table::Key>& keys)
+{
+    kept_.assign(keys.begin(), keys.end());
+    std::sort(kept_.begin(), kept_.end());
+    kept_.erase(std::unique(kept_.begin(), kept_.end()), kept_.end());
+    resetting_ = true; // clearing must not overwrite kept_
+    selectionModel()->clearSelection();
+    resetting_ = false;
+    restoreSelection();
+}
+
+void DBGrid::rememberSelection()
+{
+    // Mid-notice or while the views lag behind the table, rows do not name
+    // the keys they showed.
+    if (resetting_ || !model_->inStep())
+        return;
+    kept_.clear();
+    const int n = table().recordCount();
+    for (const QModelIndex& i : selectionModel()->selectedRows())
+        if (i.row() < n)
+            kept_.push_back(table().keyAt(i.row()));
+    std::sort(kept_.begin(), kept_.end());
+}
+
+void DBGrid::restoreSelection()
+{
+    if (kept_.empty() || !model_->inStep())
+        return;
+    if (selectionMode() == QAbstractItemView::SingleSelection) {
+        kept_.clear();
+        return;
+    }
+    QItemSelection sel;
+    const Table& t = table();
+    const int n = t.recordCount();
+    const int lastColumn = std::max(0, model_->columnCount() - 1);
+    int start = -1;
+    auto close = [&](int end) {
+        if (start >= 0)
+            sel.select(model_->index(start, 0), model_->index(end, lastColumn));
+        start = -1;
+    };
+    for (int r = 0; r < n; ++r) {
+        if (std::binary_search(kept_.begin(), kept_.end(), t.keyAt(r))) {
+            if (start < 0)
+                start = r;
+        } else {
+            close(r - 1);
+        }
+    }
+    close(n - 1);
+    resetting_ = true;
+    selectionModel()->select(sel, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    resetting_ = false;
+    rememberSelection(); // rows that left the view drop out
 }
 
 void DBGrid::keyPressEvent(QKeyEvent* e)

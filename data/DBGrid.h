@@ -1,14 +1,14 @@
 #pragma once
 // A grid over a Table: follows and moves the table's current row, with hooks
-// for title clicks, keys and cell colours, and multi-row selection whose list
-// is kept in table (key) order.
+// for title clicks, keys and cell colours, and multi-row selection kept as
+// the rows' keys (bookmarks), returned in table order.
+#include "Table.h"
 #include "TableModel.h"
 #include <QTableView>
 #include <functional>
+#include <vector>
 
 namespace zarnel {
-
-class Table;
 
 class DBGrid : public QTableView {
     Q_OBJECT
@@ -24,8 +24,14 @@ public:
     // Sizes columns from the fields' display widths.
     void fitColumns();
 
+    // The selection survives edits, posts, cancels, refreshes and filter
+    // changes; rows that left the view drop out of it.
+    // Keys of the selected rows, in table order.
+    QList<Table::Key> selectedKeys() const;
     // Selected rows (indices into the table's visible rows), in table order.
     QList<int> selectedRowsInOrder() const;
+    // Replaces the selection by the visible rows among keys.
+    void selectKeys(const QList<Table::Key>& keys);
 
     // Hooks. onKey returns true when it handled the key.
     std::function<void(int column, int fieldIndex)> onTitleClick;
@@ -37,9 +43,13 @@ protected:
 
 private:
     void followTable(int row);
+    void rememberSelection();
+    void restoreSelection();
     TableModel* model_;
     bool readOnly_ = true;
     bool syncing_ = false;
+    bool resetting_ = false;
+    std::vector<Table::Key> kept_; // selected keys, sorted
 };
 
 } // namespace zarnel

@@ -1,5 +1,5 @@
 #include "TableModel.h"
-#include "Table.h"
+#include <algorithm>
 
 namespace zarnel {
 
@@ -8,24 +8,121 @@ TableModel::TableModel(Table& table, QObject* parent) : QAbstractTableModel(pare
     for (int i = 0; i < table.fieldCount(); ++i)
         if (table.field(i).visible())
             columns_ << i;
-    connect(&table, &Table::rowsReset, this, &TableModel::reset);
-    connect(&table, &Table::stateChanged, this, &TableModel::reset);
-    connect(&table, &Table::rowChanged, this, [this](int row) {
-        if (row >= 0 && row < rowCount())
-            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    });
+    takeTableRows();
+    connect(&table, &Table::rowsReset, this, &TableModel::follow);
+    connect(&table, &Table::stateChanged, this, &TableModel::follow);
+    connect(&table, &Table::rowChanged, this, &TableModel::changed);
 }
 
-void TableModel::reset()
+int TableModel::tableRows() const
 {
-    beginResetModel();
-    endResetModel();
+    if (!table_.active())
+        return 0;
+    return table_.recordCount() + (table_.state() == DataState::Insert ? 1 : 0);
+}
+
+bool TableModel::inStep() const
+{
+    return !table_.controlsDisabled() && int(shown_.size()) + (newRowShown_ ? 1 : 0) == tableRows();
+}
+
+void TableModel::takeTableRows()
+{
+    shown_.clear();
+    newRowShown_ = false;
+    if (!table_.active())
+        return;
+    const int n = table_.recordCount();
+    shown_.reserve(size_t(n));
+    for (int r = 0; r < n; ++r)
+        shown_.push_back(table_.keyAt(r));
+    newRowShown_ = table_.state() == DataState::Insert;
+}
+
+void TableModel::follow()
+{
+    if (table_.controlsDisabled())
+        return; // the table tells again when they are enabled
+    const int n = table_.active() ? table_.recordCount() : 0;
+    std::vector<Table::Key> now;
+    now.reserve(size_t(n));
+    for (int r = 0; r < n; ++r)
+        now.push_back(table_.keyAt(r));
+    const bool newRowNow = table_.active() && table_.state() == DataState::Insert;
+    if (now == shown_) {
+        if (newRowShown_ && !newRowNow) {
+            beginRemoveRows({}, n, n);
+            newRowShown_ = false;
+            endRemoveRows();
+        } else if (!newRowShown_ && newRowNow) {
+            beginInsertRows({}, n, n);
+            newRowShown_ = true;
+            endInsertRows();
+        }
+        return;
+    }
+    // Rows are in key order: one merge tells which keys left and came.
+    const bool ordered = std::is_sorted(now.begin(), now.end()) && std::is_sorted(shown_.begin(), shown_.end());
+    std::vector<std::pair<int, int>> gone, came; // ranges of old rows, of new rows
+    auto add = [](std::vector<std::pair<int, int>>& v, int row) {
+        if (!v.empty() && v.back().second == row - 1)
+            v.back().second = row;
+        else
+            v.emplace_back(row, row);
+    };
+    if (ordered) {
+        size_t i = 0, j = 0;
+        while (i < shown_.size() || j < now.size()) {
+            if (j == now.size() || (i < shown_.size() && shown_[i] < now[j]))
+                add(gone, int(i++));
+            else if (i == shown_.size() || now[j] < shown_[i])
+                add(came, int(j++));
+            else
+                ++i, ++j;
+        }
+    }
+    if (!ordered || int(gone.size() + came.size()) > MaxRanges) {
+        beginResetModel();
+        takeTableRows();
+        endResetModel();
+        return;
+    }
+    if (newRowShown_) {
+        const int last = int(shown_.size());
+        beginRemoveRows({}, last, last);
+        newRowShown_ = false;
+        endRemoveRows();
+    }
+    // Bottom up, so the rows above keep their numbers.
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+        beginRemoveRows({}, it->first, it->second);
+        shown_.erase(shown_.begin() + it->first, shown_.begin() + it->second + 1);
+        endRemoveRows();
+    }
+    // Top down: every row above a new one is already where it belongs.
+    for (const auto& [first, last] : came) {
+        beginInsertRows({}, first, last);
+        shown_.insert(shown_.begin() + first, now.begin() + first, now.begin() + last + 1);
+        endInsertRows();
+    }
+    if (newRowNow) {
+        beginInsertRows({}, n, n);
+        newRowShown_ = true;
+        endInsertRows();
+    }
+}
+
+void TableModel::changed(int row)
+{
+    if (row >= 0 && row < rowCount() && !columns_.isEmpty())
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void TableModel::setColumns(const QList<int>& fieldIndices)
 {
     beginResetModel();
     columns_ = fieldIndices;
+    takeTableRows();
     endResetModel();
 }
 
@@ -53,9 +150,7 @@ void TableModel::setColumnTitle(const QString& fieldName, const QString& title)
 
 int TableModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !table_.active())
-        return 0;
-    return table_.recordCount() + (table_.state() == DataState::Insert ? 1 : 0);
+    return parent.isValid() ? 0 : int(shown_.size()) + (newRowShown_ ? 1 : 0);
 }
 
 int TableModel::columnCount(const QModelIndex& parent) const
@@ -68,7 +163,8 @@ QVariant TableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const int f = fieldAt(index.column());
-    if (f < 0)
+    // Between a change and its notice (controls disabled) a row may be gone.
+    if (f < 0 || index.row() >= tableRows())
         return {};
     switch (role) {
     case Qt::DisplayRole:

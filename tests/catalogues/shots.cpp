@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     fx.addGroup("ADULTO MASCULINO", "2025");
     fx.addProtocol(1, "SPRINT 30 M", "Três saídas de 30 m com 3 min de intervalo.");
     fx.addProtocol(3, "RAST", "Seis corridas de 35 m, 10 s de intervalo.");
-    fx.addEvaluation(7, 1, QDate(2024, 3, 9), 58.4, 152);
+    fx.addAthleteEvaluation(7, 1, QDate(2024, 3, 9), 58.4, 152);
     fx.db->avaliados().findKey(2);
 
     {

@@ -27,8 +27,8 @@ struct EditorFixture : CatalogueFixture {
         addAthlete("BRUNO", QDate(1990, 5, 10), "M", "BRU", "GOLEIRO RESERVA");
         addGroup("SUB-17", "2010");
         addGroup("ADULTO", "2011");
-        addEvaluation(7, 1, QDate(2010, 2, 28), 60, 150);
-        addEvaluation(8, 1, QDate(2010, 3, 1), 61, 0);
+        addAthleteEvaluation(7, 1, QDate(2010, 2, 28), 60, 150);
+        addAthleteEvaluation(8, 1, QDate(2010, 3, 1), 61, 0);
         db->maval().findKey(7);
     }
     Table& maval() { return db->maval(); }

@@ -19,7 +19,7 @@ private slots:
         CatalogueFixture fx;
         fx.addGroup("SUB-17", "2024");
         QCOMPARE(recordText(fx.db->grupos()), QString("/[1]\\/[SUB-17]\\/[2024]\\"));
-        fx.addEvaluation(5, 0, QDate(2024, 3, 9), 72.5, 0);
+        fx.addAthleteEvaluation(5, 0, QDate(2024, 3, 9), 72.5, 0);
         const QString text = recordText(fx.db->maval());
         QVERIFY(text.startsWith("/[5]\\/[]\\/[]\\/[0]\\/[]\\/[72,5]\\/[09/03/2024]\\"));
         QVERIFY(text.contains("/[PEDRO]\\"));

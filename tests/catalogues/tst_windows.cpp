@@ -110,7 +110,7 @@ private slots:
         {
             ModalRecorder modal;
             QTest::keyClick(w.grid(), Qt::Key_Return);
-            QTest::qWait(50);
+            settle();
             QVERIFY(modal.captions.isEmpty());
         }
         QCOMPARE(fx.db->avaliados().state(), DataState::Browse);
@@ -142,7 +142,7 @@ private slots:
         CatalogueFixture fx;
         for (const char* n : {"ANA", "BRUNO", "CARLOS"})
             fx.addAthlete(n);
-        fx.addEvaluation(9, 2, QDate(2024, 1, 1), 70, 0);
+        fx.addAthleteEvaluation(9, 2, QDate(2024, 1, 1), 70, 0);
         Table& t = fx.db->avaliados();
         QVERIFY(t.findKey(2));
         Tform4 w(t, fx.search);
@@ -274,7 +274,7 @@ private slots:
         ModalRecorder modal;
         for (Qt::Key k : {Qt::Key_Return, Qt::Key_Insert, Qt::Key_Delete, Qt::Key_F3})
             QTest::keyClick(w.grid(), k);
-        QTest::qWait(50);
+        settle();
         QVERIFY(modal.captions.isEmpty());
         QVERIFY(fx.dialogs.calls().isEmpty());
         QCOMPARE(p.recordCount(), 2);

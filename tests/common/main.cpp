@@ -1,17 +1,19 @@
 // Runs the test classes of common/ in one executable.
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTest>
 
 int runTextFormatsTests(int argc, char** argv);
 int runCp1252Tests(int argc, char** argv);
 int runFileVersionTests(int argc, char** argv);
+int runTextBoxTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     int failed = 0;
     failed += runTextFormatsTests(argc, argv);
     failed += runCp1252Tests(argc, argv);
     failed += runFileVersionTests(argc, argv);
+    failed += runTextBoxTests(argc, argv);
     return failed;
 }

@@ -1,4 +1,5 @@
 #include "common/FileVersion.h"
+#include "zarnel_version.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

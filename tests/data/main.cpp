@@ -8,6 +8,7 @@ QObject* makeRulesTest();
 QObject* makeMetricsTest();
 QObject* makeStoreTest();
 QObject* makeGridTest();
+QObject* makeSelectionTest();
 
 int main(int argc, char** argv)
 {
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     tests.emplace_back(makeMetricsTest());
     tests.emplace_back(makeStoreTest());
     tests.emplace_back(makeGridTest());
+    tests.emplace_back(makeSelectionTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);

@@ -7,7 +7,7 @@
 // end asks the window named on its command line to close.
 #include "CloseRequest.h"
 #include "MainWindow.h"
-#include "ModalOperator.h"
+#include "ModalDriver.h"
 #include "PlixApp.h"
 #include "TfrmCapturando.h"
 #include "TestHome.h"

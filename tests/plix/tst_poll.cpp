@@ -44,17 +44,36 @@ private slots:
 
     void backlogIsTakenWithoutWaitingForTheInterval()
     {
+        // The timer runs at zero interval while steps take messages and goes
+        // back to the idle interval once one finds nothing.
+        int backlog = 200;
+        QList<int> intervals;
+        PollTimer* timer = nullptr;
+        PollTimer t([&] {
+            intervals << timer->interval();
+            if (backlog == 0)
+                return false;
+            --backlog;
+            return true;
+        });
+        timer = &t;
+        t.start();
+        QTRY_COMPARE(backlog, 0);
+        QTRY_COMPARE(t.interval(), int(PollTimer::IdleIntervalMs));
+        t.stop();
+        QVERIFY(intervals.size() > 200);
+        QCOMPARE(intervals.first(), int(PollTimer::IdleIntervalMs));
+        for (int i = 1; i <= 200; ++i)
+            QCOMPARE(intervals[i], 0);
+
+        // The main window's poll works a backlog off the same way.
         PlixFixture fx;
         QVERIFY(fx.start());
         fx.startCapture();
-        const int n = 200;
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < 200; ++i)
             fx.send(encodeControlMessage(7)); // changes nothing but the graph
-        QElapsedTimer t;
-        t.start();
         QVERIFY(fx.drain());
-        // 200 ticks at the idle interval would take two seconds.
-        QVERIFY2(t.elapsed() < n * PollTimer::IdleIntervalMs / 2, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(fx.waiting(), 0);
     }
 
     void pollRunsBehindAHandlersDialog()

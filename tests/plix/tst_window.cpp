@@ -5,7 +5,6 @@
 #include "LiveGraphFeed.h"
 #include "LogoPanel.h"
 #include "PlixFixture.h"
-#include "TextBox.h"
 #include "TfrmCapturando.h"
 #include "charts/ChartWindow.h"
 #include <QAction>
@@ -90,36 +89,6 @@ private slots:
         // The 10-pixel border in the window's colour, then the white panel.
         QCOMPARE(QColor(shot.pixel(3, shot.height() / 2)), QColor(255, 255, 191));
         QCOMPARE(QColor(shot.pixel(12, 12)), QColor(Qt::white));
-    }
-
-    void textBoxLayout()
-    {
-        TextBoxWindow box(QStringLiteral("Média de 3 avaliações\nM/S  5,73"));
-        QCOMPARE(box.size(), QSize(530, 120));
-        QVERIFY(box.windowFlags() & Qt::FramelessWindowHint);
-        QVERIFY(box.isModal());
-        QCOMPARE(box.textField()->geometry(), QRect(0, 0, 530, 100));
-        QVERIFY(box.textField()->isReadOnly());
-        QCOMPARE(box.textField()->toPlainText(), QStringLiteral("Média de 3 avaliações\nM/S  5,73"));
-        QCOMPARE(QFontInfo(box.textField()->font()).family(), QStringLiteral("Liberation Mono"));
-        QCOMPARE(box.textField()->font().pointSize(), 10);
-        QCOMPARE(box.okButton()->geometry(), QRect(241, 102, 48, 16));
-        QCOMPARE(box.okButton()->text(), QStringLiteral("OK"));
-    }
-
-    void textBoxClosesWithOk()
-    {
-        QPointer<QWidget> seen;
-        QTimer::singleShot(50, [&] {
-            auto* box = qobject_cast<TextBoxWindow*>(QApplication::activeModalWidget());
-            seen = box;
-            if (box)
-                box->okButton()->click();
-        });
-        ShowTextBox(QStringLiteral("texto"));
-        QVERIFY(!seen); // shown, then destroyed
-        for (QWidget* w : QApplication::topLevelWidgets())
-            QVERIFY(!qobject_cast<TextBoxWindow*>(w));
     }
 
     void liveGraphTogglesOpenAndClose()

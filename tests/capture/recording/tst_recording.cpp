@@ -1,7 +1,7 @@
 // Storing a captured test: copied catalogue data, reaction and split rows,
 // the questions about existing evaluations and bad dates, the verify
 // question, and that a failure leaves the store as it was.
-#include "DataFixture.h"
+#include "TestStore.h"
 #include "TestRecorder.h"
 #include "common/ScriptedDialogs.h"
 #include "data/DatasetError.h"
@@ -13,7 +13,7 @@ using namespace zarnel::test;
 
 namespace {
 
-struct Fixture : DataFixture {
+struct Fixture : TestStore {
     CaptureState state;
     RecordingFlags flags;
     TestRecorder recorder{*db, state, flags};

@@ -1,5 +1,5 @@
 #include "TextBox.h"
-#include "charts/ChartCanvas.h"
+#include "FontNames.h"
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,7 +18,7 @@ TextBoxWindow::TextBoxWindow(const QString& text, QWidget* parent)
     memo_->setReadOnly(true);
     memo_->setPlainText(text);
     memo_->setGeometry(0, 0, ClientWidth, ClientHeight - 20);
-    QFont f(chartFontFamily(QStringLiteral("courier new")));
+    QFont f(platformFontFamily(QStringLiteral("courier new")));
     f.setPointSize(10);
     memo_->setFont(f);
     // On the window's colour, as a plain read-only field.
