@@ -1,9 +1,8 @@
 #pragma once
 // A fresh program folder with the tables open and scripted dialogs, and a
 // quick way to store evaluations with chosen header values and splits.
-#include "TestHome.h"
+#include "TestStore.h"
 #include "common/ScriptedDialogs.h"
-#include "data/EvaluationTables.h"
 #include <QDate>
 #include <QVariantMap>
 #include <memory>
@@ -15,9 +14,7 @@ struct Split {
     int ms = 1000;
 };
 
-struct SheetFixture {
-    TestHome home;
-    std::unique_ptr<EvaluationTables> db = std::make_unique<EvaluationTables>(home.path());
+struct SheetFixture : TestStore {
     ScriptedDialogs dialogs;
 
     // An evaluation with the given maval values (field name -> value) and,
