@@ -3,6 +3,7 @@
 // semaphore standing in for the mutex that guards Count.
 #include "CaptureLayout.h"
 #include "CaptureNames.h"
+#include "common/Error.h"
 #include <QString>
 #include <semaphore.h>
 #include <stdexcept>
@@ -10,14 +11,10 @@
 namespace zarnel {
 
 // A creation failure; message() is the text the user would be shown.
-class CaptureBlockError : public std::runtime_error {
+class CaptureBlockError : public Error {
 public:
-    explicit CaptureBlockError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    explicit CaptureBlockError(const QString& message) : Error(message) {}
+    QString message() const { return text(); }
 };
 
 class tmap {

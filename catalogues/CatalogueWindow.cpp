@@ -5,6 +5,7 @@
 #include "RecordSearch.h"
 #include "WindowPlacement.h"
 #include "common/Dialogs.h"
+#include "common/Guard.h"
 #include "data/DBGrid.h"
 #include "data/DatasetError.h"
 #include "data/Table.h"
@@ -82,11 +83,7 @@ CatalogueWindow::CatalogueWindow(Table& table, SearchState& search, const Catalo
 template <class F>
 void CatalogueWindow::guarded(F&& f)
 {
-    try {
-        f();
-    } catch (const DatasetError& e) {
-        dialogs().showError(this, e.text());
-    }
+    zarnel::guarded(this, std::forward<F>(f));
 }
 
 void CatalogueWindow::insertClick()
@@ -104,9 +101,15 @@ void CatalogueWindow::deleteClick()
     // Past the end (an empty table included) there is no row to delete.
     if (!table_.active() || table_.eof())
         return;
-    if (dialogs().ask(this, QStringLiteral("Confirma a exclusão?")) != Yes)
+    // The answer is about the row shown when asking, wherever the table
+    // stands once the question closes (work behind the box may move it).
+    const QVariantList asked = table_.currentKey();
+    if (asked.isEmpty() || dialogs().ask(this, QStringLiteral("Confirma a exclusão?")) != Yes)
         return;
-    guarded([this] { table_.deleteRecord(); });
+    guarded([this, &asked] {
+        if (table_.findKey(asked))
+            table_.deleteRecord();
+    });
 }
 
 void CatalogueWindow::findClick()

@@ -1,19 +1,15 @@
 #pragma once
-#include <QString>
-#include <stdexcept>
+#include "common/Error.h"
 
 namespace zarnel {
 
-// An error of the dataset layer or a refusal by a table rule. Its text is
-// what the user sees (after the record dialogs' phrase translation).
-class DatasetError : public std::runtime_error {
+// An error of the dataset layer or a refusal by a table rule. text() keeps
+// the platform's phrases for the record dialogs' translation; userText() is
+// Portuguese throughout.
+class DatasetError : public Error {
 public:
-    explicit DatasetError(const QString& text)
-        : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const { return text_; }
-
-private:
-    QString text_;
+    explicit DatasetError(const QString& text) : Error(text) {}
+    QString userText() const override { return portugueseErrorText(text()); }
 };
 
 } // namespace zarnel

@@ -5,6 +5,7 @@
 namespace zarnel {
 
 class Table;
+class Record;
 
 // AvaliadoN, AvaliadoNome, AvaliadoApelido, AvaliadoNascimento,
 // AvaliadoModalidade, AvaliadoPosicao, AvaliadoObservacao, AvaliadoSexo.
@@ -13,5 +14,10 @@ void copyAthleteInto(Table& maval, const Table& avaliados);
 void copyGroupInto(Table& maval, const Table& grupos);
 // ProtocoloD.
 void copyProtocolInto(Table& maval, const Table& protocolos);
+
+// The same from a row read by key (Table::lookup), no table moved.
+void copyAthleteInto(Table& maval, const Record& athlete);
+void copyGroupInto(Table& maval, const Record& group);
+void copyProtocolInto(Table& maval, const Record& protocol);
 
 } // namespace zarnel

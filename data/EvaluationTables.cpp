@@ -48,6 +48,30 @@ void EvaluationTables::closeAll()
             t->close();
 }
 
+void EvaluationTables::storeChanged()
+{
+    for (Table* t : {protocolos_, grupos_, avaliados_, maval_, saval_})
+        if (t)
+            t->storeChanged();
+}
+
+BackgroundTables::BackgroundTables(EvaluationTables& tables)
+    : maval_(std::make_unique<Table>(tables.store(), schema::maval()))
+    , saval_(std::make_unique<Table>(tables.store(), schema::saval()))
+{
+    rules::attachEvaluationRules(*maval_);
+    rules::attachSplitRules(*saval_);
+    saval_->setMaster(maval_.get(), QStringLiteral("Avaliacao"), QStringLiteral("Avaliacao"));
+    maval_->open();
+    saval_->open();
+}
+
+BackgroundTables::~BackgroundTables()
+{
+    saval_->close();
+    maval_->close();
+}
+
 void EvaluationTables::refreshAll()
 {
     for (Table* t : {protocolos_, grupos_, avaliados_, maval_, saval_})

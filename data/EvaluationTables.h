@@ -30,6 +30,9 @@ public:
     void refreshAll();
 
     static QString fileNameIn(const QString& folder);
+    // Every open table re-reads the store now or when its edit ends (after a
+    // recording or a rolled-back transaction).
+    void storeChanged();
 
 private:
     std::unique_ptr<Store> store_;
@@ -39,6 +42,23 @@ private:
     Table* avaliados_ = nullptr;
     Table* maval_ = nullptr;
     Table* saval_ = nullptr;
+};
+
+// maval and saval opened once more on the same store, with the evaluation
+// rules, for work done behind the windows (recording a test): moving or
+// editing them touches no table a window shows.
+class BackgroundTables {
+public:
+    explicit BackgroundTables(EvaluationTables& tables);
+    ~BackgroundTables();
+    BackgroundTables(const BackgroundTables&) = delete;
+    BackgroundTables& operator=(const BackgroundTables&) = delete;
+    Table& maval() { return *maval_; }
+    Table& saval() { return *saval_; }
+
+private:
+    std::unique_ptr<Table> maval_;
+    std::unique_ptr<Table> saval_;
 };
 
 } // namespace zarnel

@@ -34,7 +34,8 @@ struct FieldDef {
 struct TableDef {
     QString name;                 // SQL table name
     QList<FieldDef> fields;       // in field order
-    QList<QString> keyFields;     // primary key, in order (integer fields)
+    QList<QString> keyFields;     // primary key, in order (integer fields); none: the row id
+    QList<QStringList> indexes;   // secondary indexes, each its fields in order
     int indexOf(const QString& field) const;
 };
 

@@ -105,6 +105,8 @@ TableDef makeMaval()
             d.editFormat = QStringLiteral("0");
     }
     t.keyFields = {QStringLiteral("Avaliacao")};
+    // The viewer and the spreadsheet look evaluations up by athlete.
+    t.indexes = {{QStringLiteral("AvaliadoN")}};
     return t;
 }
 

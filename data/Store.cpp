@@ -1,4 +1,6 @@
 #include "Store.h"
+#include "SqlErrorText.h"
+#include "Table.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <QSqlRecord>
 #include <QUuid>
 #include <sqlite3.h>
+#include <algorithm>
 
 namespace zarnel {
 
@@ -42,9 +45,10 @@ bool looksLikeSqlite(const QString& file, bool* empty)
 
 } // namespace
 
-Store::Store(const QString& fileName, const QList<TableDef>& tables)
+Store::Store(const QString& fileName, const QList<TableDef>& tables, int busyTimeoutMs)
     : fileName_(QFileInfo(fileName).absoluteFilePath())
     , connection_(QStringLiteral("zarnel-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , busyTimeout_(std::max(0, busyTimeoutMs))
 {
     const QFileInfo info(fileName_);
     const QString folder = info.absolutePath();
@@ -75,20 +79,20 @@ QString Store::openAndCheck(const QList<TableDef>& tables)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db.setDatabaseName(fileName_);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs()));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeout_));
     if (!db.open())
-        return db.lastError().text();
+        return sqlErrorText(db.lastError());
     QString problem;
     {
         QSqlQuery q(db);
         // Damage shows up here before anything is written.
         if (!q.exec(QStringLiteral("PRAGMA quick_check")))
-            problem = q.lastError().text();
+            problem = sqlErrorText(q.lastError());
         else if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
             problem = QStringLiteral("o arquivo está danificado (%1).").arg(q.value(0).toString());
         q.finish();
         if (problem.isEmpty() && !q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-            problem = q.lastError().text();
+            problem = sqlErrorText(q.lastError());
         q.finish();
         if (problem.isEmpty())
             q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -106,6 +110,8 @@ QString Store::openAndCheck(const QList<TableDef>& tables)
 
 Store::~Store()
 {
+    for (Table* t : tables_)
+        t->attached_ = false;
     if (failed_)
         return;
     {
@@ -133,6 +139,8 @@ void Store::ensureTable(const TableDef& def)
                 throw StoreError(QStringLiteral("a tabela \"%1\" está danificada: falta o campo \"%2\".")
                                      .arg(def.name, f.name));
         }
+        // Indexes added after the store was created.
+        ensureIndexes(def);
         return;
     }
     QStringList cols;
@@ -147,46 +155,130 @@ void Store::ensureTable(const TableDef& def)
     QStringList keys;
     for (const QString& k : def.keyFields)
         keys << QStringLiteral("\"%1\"").arg(k);
-    cols << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QLatin1Char(',')));
+    // Without key fields the row id is the row's identity.
+    if (!keys.isEmpty())
+        cols << QStringLiteral("PRIMARY KEY (%1)").arg(keys.join(QLatin1Char(',')));
     QSqlQuery q(d);
     if (!q.exec(QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(def.name, cols.join(QStringLiteral(", ")))))
         throw StoreError(QStringLiteral("não foi possível criar a tabela \"%1\": %2")
-                             .arg(def.name, q.lastError().text()));
+                             .arg(def.name, sqlErrorText(q.lastError())));
+    ensureIndexes(def);
 }
+
+void Store::ensureIndexes(const TableDef& def)
+{
+    for (const QStringList& fields : def.indexes) {
+        QStringList cols;
+        for (const QString& f : fields)
+            cols << QStringLiteral("\"%1\"").arg(f);
+        const QString name = def.name + QLatin1Char('_') + fields.join(QLatin1Char('_'));
+        QSqlQuery q(db());
+        if (!q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"%1\" ON \"%2\" (%3)")
+                        .arg(name, def.name, cols.join(QLatin1Char(',')))))
+            throw StoreError(QStringLiteral("não foi possível criar o índice \"%1\": %2")
+                                 .arg(name, sqlErrorText(q.lastError())));
+    }
+}
+
+void Store::recreateTable(const TableDef& def)
+{
+    QSqlQuery q(db());
+    if (!q.exec(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(def.name)))
+        throw StoreError(QStringLiteral("não foi possível apagar a tabela \"%1\": %2")
+                             .arg(def.name, sqlErrorText(q.lastError())));
+    q.finish();
+    ensureTable(def);
+}
+
+void Store::attach(Table* t) { tables_.push_back(t); }
+
+void Store::detach(Table* t) { tables_.erase(std::remove(tables_.begin(), tables_.end(), t), tables_.end()); }
+
+void Store::exec(const QString& sql, const QString& failure)
+{
+    QSqlQuery q(db());
+    if (!q.exec(sql))
+        throw StoreError(failure.arg(fileName_, sqlErrorText(q.lastError())));
+}
+
+static QString savepoint(int depth) { return QStringLiteral("nivel%1").arg(depth); }
 
 void Store::begin()
 {
-    if (depth_++ > 0)
-        return;
-    QSqlQuery q(db());
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        depth_ = 0;
-        throw StoreError(QStringLiteral("O banco de dados \"%1\" está ocupado por outro programa: %2")
-                             .arg(fileName_, q.lastError().text()));
+    if (depth_ == 0) {
+        exec(QStringLiteral("BEGIN IMMEDIATE"),
+             QStringLiteral("O banco de dados \"%1\" está ocupado por outro programa: %2"));
+        doomed_ = false;
+    } else {
+        exec(QStringLiteral("SAVEPOINT ") + savepoint(depth_ + 1),
+             QStringLiteral("Não foi possível gravar no banco de dados \"%1\": %2"));
     }
+    ++depth_;
 }
 
 void Store::commit()
 {
     if (depth_ <= 0)
         return;
-    if (--depth_ > 0)
+    if (depth_ > 1) {
+        // An inner part that succeeded; the outer transaction decides.
+        QSqlQuery(db()).exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint(depth_));
+        --depth_;
         return;
+    }
+    if (doomed_) {
+        rollbackAll();
+        throw StoreError(QStringLiteral("Nada foi gravado no banco de dados \"%1\": "
+                                        "uma parte da operação falhou.").arg(fileName_));
+    }
     QSqlQuery q(db());
     if (!q.exec(QStringLiteral("COMMIT"))) {
-        const QString err = q.lastError().text();
-        QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
+        const QString err = sqlErrorText(q.lastError());
+        q.finish();
+        rollbackAll();
         throw StoreError(QStringLiteral("Não foi possível gravar no banco de dados \"%1\": %2")
                              .arg(fileName_, err));
     }
+    depth_ = 0;
 }
 
 void Store::rollback()
 {
     if (depth_ <= 0)
         return;
-    depth_ = 0;
+    if (depth_ > 1) {
+        // Undo this part now; the whole outer transaction can no longer succeed.
+        QSqlQuery q(db());
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint(depth_));
+        q.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint(depth_));
+        --depth_;
+        doomed_ = true;
+        rereadTables();
+        return;
+    }
+    rollbackAll();
+}
+
+void Store::rollbackAll()
+{
     QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
+    depth_ = 0;
+    doomed_ = false;
+    rereadTables();
+}
+
+void Store::rereadTables()
+{
+    // No window may show rows that are not stored.
+    const std::vector<Table*> open = tables_;
+    for (Table* t : open) {
+        try {
+            t->storeChanged();
+        } catch (...) {
+            // A table that cannot re-read now shows its rows until the next
+            // refresh; the rollback itself stands.
+        }
+    }
 }
 
 bool Store::backupTo(const QString& target, QString* error,
@@ -202,7 +294,7 @@ bool Store::backupTo(const QString& target, QString* error,
     sqlite3* dst = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(tmp).constData(), &dst,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        const QString e = dst ? QString::fromUtf8(sqlite3_errmsg(dst)) : QStringLiteral("sem memória");
+        const QString e = dst ? sqliteErrorText(sqlite3_errcode(dst)) : QStringLiteral("sem memória");
         sqlite3_close(dst);
         QFile::remove(tmp);
         return setError(e);
@@ -222,7 +314,7 @@ bool Store::backupTo(const QString& target, QString* error,
         sqlite3_backup_finish(b);
     }
     const int finalRc = b ? (rc == SQLITE_DONE ? SQLITE_OK : rc) : sqlite3_errcode(dst);
-    const QString msg = QString::fromUtf8(finalRc == SQLITE_OK ? "" : sqlite3_errmsg(dst));
+    const QString msg = finalRc == SQLITE_OK ? QString() : sqliteErrorText(finalRc);
     const int closeRc = sqlite3_close(dst);
     if (finalRc != SQLITE_OK || closeRc != SQLITE_OK) {
         QFile::remove(tmp);

@@ -2,19 +2,20 @@
 // The store: one SQLite file, zarnel.db, in the program folder, shared by
 // the three programs (WAL, busy timeout). Creates missing tables.
 #include "FieldDef.h"
+#include "common/Error.h"
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
-#include <stdexcept>
+#include <vector>
 
 namespace zarnel {
 
-class StoreError : public std::runtime_error {
+class Table;
+
+// A failure of the store itself; its text is Portuguese and names the file.
+class StoreError : public Error {
 public:
-    explicit StoreError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const { return text_; }
-private:
-    QString text_;
+    explicit StoreError(const QString& text) : Error(text) {}
 };
 
 class Store {
@@ -22,7 +23,9 @@ public:
     // Opens (creating when missing) the database file and makes sure every
     // table in tables exists with its fields. Throws StoreError with a clear
     // message naming the file; never overwrites or truncates the file.
-    Store(const QString& fileName, const QList<TableDef>& tables);
+    // busyTimeoutMs: how long a statement waits for another program's lock.
+    Store(const QString& fileName, const QList<TableDef>& tables,
+          int busyTimeoutMs = kDefaultBusyTimeoutMs);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -31,12 +34,26 @@ public:
     const QString& fileName() const { return fileName_; }
     const QString& connectionName() const { return connection_; }
 
-    // Write transactions (BEGIN IMMEDIATE), nesting: only the outermost one
-    // reaches the store.
+    // Drops the table when present and creates it empty from def.
+    void recreateTable(const TableDef& def);
+    // The column that identifies a row of a table without key fields.
+    static QString rowIdColumn() { return QStringLiteral("rowid"); }
+
+    // Write transactions (BEGIN IMMEDIATE), nesting. An inner one is a
+    // savepoint: its rollback undoes its own writes at once and dooms the
+    // outer transaction, whose commit then rolls everything back and throws
+    // StoreError. After every rollback of the outermost transaction each
+    // table open on the store re-reads it (see Table::storeChanged).
     void begin();
     void commit();
     void rollback();
     bool inTransaction() const { return depth_ > 0; }
+    int transactionDepth() const { return depth_; }
+    bool transactionDoomed() const { return doomed_; }
+
+    // Tables on this store, told of rollbacks. Called by Table.
+    void attach(Table* t);
+    void detach(Table* t);
 
     // Consistent copy of the whole database into another file (online
     // backup). progress(done, total) may be called; returns false and sets
@@ -44,15 +61,24 @@ public:
     bool backupTo(const QString& target, QString* error,
                   const std::function<void(int, int)>& progress = {}) const;
 
-    static int busyTimeoutMs() { return 8000; }
+    static constexpr int kDefaultBusyTimeoutMs = 8000;
+    static int busyTimeoutMs() { return kDefaultBusyTimeoutMs; } // the default
+    int busyTimeout() const { return busyTimeout_; }
 
 private:
     QString openAndCheck(const QList<TableDef>& tables);
     void ensureTable(const TableDef& def);
+    void ensureIndexes(const TableDef& def);
     QString fileName_;
     QString connection_;
+    int busyTimeout_ = kDefaultBusyTimeoutMs;
+    void rollbackAll();
+    void rereadTables();
+    void exec(const QString& sql, const QString& failure);
     int depth_ = 0;
+    bool doomed_ = false;
     bool failed_ = false;
+    std::vector<Table*> tables_;
 };
 
 // RAII: rolls back unless committed.

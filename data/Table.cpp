@@ -1,6 +1,7 @@
 #include "Table.h"
 #include "DatasetError.h"
 #include "FieldValue.h"
+#include "SqlErrorText.h"
 #include "Store.h"
 #include <QSqlError>
 #include <algorithm>
@@ -26,6 +27,7 @@ Table::Table(Store& store, const TableDef& def, QObject* parent)
     : QObject(parent), store_(store), def_(def)
 {
     setObjectName(def.name);
+    store_.attach(this);
     for (int i = 0; i < def_.fields.size(); ++i) {
         fields_.push_back(std::make_unique<Field>(this, i, def_.fields[i]));
         if (!def_.fields[i].calculated)
@@ -37,26 +39,123 @@ Table::Table(Store& store, const TableDef& def, QObject* parent)
     original_ = current_;
 }
 
-Table::~Table() = default;
+Table::Table(Store& store, const TableDef& def, const QString& select, QObject* parent)
+    : Table(store, def, parent)
+{
+    query_ = select;
+}
+
+Table::~Table()
+{
+    if (attached_)
+        store_.detach(this);
+    if (master_)
+        master_->details_.erase(std::remove(master_->details_.begin(), master_->details_.end(), this),
+                                master_->details_.end());
+    for (Table* d : details_)
+        d->master_ = nullptr;
+}
+
+QVariantList Table::currentKey() const
+{
+    if (row_ < 0 || keys_.empty() || state_ == DataState::Insert)
+        return {};
+    return keyValues(keys_[size_t(row_)]);
+}
+
+void Table::storeChanged()
+{
+    if (!active())
+        return;
+    if (state_ == DataState::Edit || state_ == DataState::Insert) {
+        reloadPending_ = true;
+        return;
+    }
+    reloadPending_ = false;
+    refresh();
+}
+
+void Table::reloadIfPending()
+{
+    if (!reloadPending_ || state_ != DataState::Browse)
+        return;
+    reloadPending_ = false;
+    refresh();
+}
+
+QStringList Table::keyColumns() const
+{
+    QStringList out;
+    if (keyless())
+        out << Store::rowIdColumn();
+    for (int k : keyIdx_)
+        out << quoted(def_.fields[k].name);
+    return out;
+}
+
+Table::Key Table::keyFromQuery(const QSqlQuery& q, int firstKeyColumn) const
+{
+    Key k{0, 0};
+    const int n = keyless() ? 1 : std::min(2, keyCount());
+    for (int i = 0; i < n; ++i)
+        k[size_t(i)] = q.value(firstKeyColumn + i).toLongLong();
+    return k;
+}
+
+// The stored fields in their order, as every row query of this table lists them.
+Record Table::readRecord(const QSqlQuery& q) const
+{
+    Record r(&def_);
+    for (size_t c = 0; c < storedIdx_.size(); ++c)
+        r[storedIdx_[c]] = fromStored(storedIdx_[c], q.value(int(c)));
+    applyCalc(r);
+    return r;
+}
+
+std::optional<Record> Table::lookup(const QVariantList& key) const
+{
+    if (readOnly() || key.isEmpty())
+        return std::nullopt;
+    QStringList cols, where;
+    for (int i : storedIdx_)
+        cols << quoted(def_.fields[i].name);
+    const QStringList keyCols = keyColumns();
+    for (qsizetype i = 0; i < key.size() && i < keyCols.size(); ++i)
+        where << keyCols[i] + QStringLiteral("=?");
+    QSqlQuery q(store_.db());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                       .arg(cols.join(QLatin1Char(',')), quoted(def_.name), where.join(QStringLiteral(" AND ")))))
+        throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: %2").arg(def_.name, sqlErrorText(q.lastError())));
+    for (qsizetype i = 0; i < where.size(); ++i)
+        q.bindValue(int(i), QVariant(key[i].toLongLong()));
+    if (!q.exec())
+        throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: %2").arg(def_.name, sqlErrorText(q.lastError())));
+    if (!q.next())
+        return std::nullopt;
+    return readRecord(q);
+}
 
 // ---- open / close ---------------------------------------------------------
 
 void Table::prepare()
 {
+    if (readOnly())
+        return;
     QStringList cols, params, sets, where;
     for (int i : storedIdx_) {
         cols << quoted(def_.fields[i].name);
         params << QStringLiteral("?");
         sets << quoted(def_.fields[i].name) + QStringLiteral("=?");
     }
-    for (int k : keyIdx_)
-        where << quoted(def_.fields[k].name) + QStringLiteral("=?");
+    for (const QString& k : keyColumns())
+        where << k + QStringLiteral("=?");
     const QString t = quoted(def_.name);
     const QString w = where.join(QStringLiteral(" AND "));
     auto make = [&](const QString& sql) {
         auto q = std::make_unique<QSqlQuery>(store_.db());
         if (!q->prepare(sql))
-            throw DatasetError(QStringLiteral("Erro ao preparar a tabela %1: %2").arg(def_.name, q->lastError().text()));
+            throw DatasetError(QStringLiteral("Erro ao preparar a tabela %1: %2").arg(def_.name, sqlErrorText(q->lastError())));
         return q;
     };
     qFetch_ = make(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cols.join(QLatin1Char(',')), t, w));
@@ -77,7 +176,7 @@ void Table::open()
     else
         setRow(0, false);
     bof_ = true;
-    notifyReset();
+    notifyReload();
     emit stateChanged();
 }
 
@@ -99,14 +198,20 @@ void Table::close()
     qBlock_.reset();
     for (Table* d : details_)
         d->masterScrolled();
-    notifyReset();
+    notifyReload();
     emit stateChanged();
 }
 
 void Table::requireActive() const
 {
     if (!active())
-        throw DatasetError(QStringLiteral("Cannot perform this operation on a closed dataset (%1)").arg(def_.name));
+        throw DatasetError(QStringLiteral("A tabela %1 está fechada.").arg(def_.name));
+}
+
+void Table::requireWritable() const
+{
+    if (readOnly())
+        throw DatasetError(QStringLiteral("A consulta %1 é somente para leitura.").arg(def_.name));
 }
 
 void Table::requireBrowse()
@@ -132,7 +237,8 @@ Table::Key Table::keyOf(const Record& r) const
 QVariantList Table::keyValues(const Key& k) const
 {
     QVariantList out;
-    for (size_t i = 0; i < keyIdx_.size() && i < 2; ++i)
+    const size_t n = keyless() ? 1 : keyIdx_.size();
+    for (size_t i = 0; i < n && i < 2; ++i)
         out << QVariant(qlonglong(k[i]));
     return out;
 }
@@ -183,8 +289,9 @@ Record Table::fetch(const Key& k) const
     for (int i = 0; i < kv.size(); ++i)
         qFetch_->bindValue(i, kv[i]);
     if (qFetch_->exec() && qFetch_->next()) {
-        for (size_t c = 0; c < storedIdx_.size(); ++c)
-            r[storedIdx_[c]] = fromStored(storedIdx_[c], qFetch_->value(int(c)));
+        r = readRecord(*qFetch_);
+        qFetch_->finish();
+        return r;
     } else {
         // Removed by another program: keep the key so the row is recognisable.
         for (size_t i = 0; i < keyIdx_.size() && i < 2; ++i)
@@ -200,7 +307,7 @@ Record Table::fetch(const Key& k) const
 void Table::prefetch(int row) const
 {
     constexpr int kBlock = 64;
-    if (keyIdx_.empty() || keyIdx_.size() > 2)
+    if (readOnly() || keyIdx_.size() > 2)
         return;
     const Key first = keys_[size_t(row)];
     int lastRow = std::min(int(keys_.size()) - 1, row + kBlock - 1);
@@ -211,11 +318,11 @@ void Table::prefetch(int row) const
         return;
     const Key last = keys_[size_t(lastRow)];
     if (!qBlock_) {
-        QStringList cols, keyCols;
+        QStringList cols;
         for (int i : storedIdx_)
             cols << quoted(def_.fields[i].name);
-        for (int k : keyIdx_)
-            keyCols << quoted(def_.fields[k].name);
+        const QStringList keyCols = keyColumns();
+        cols << keyCols;
         const QString range = keyIdx_.size() == 2
             ? QStringLiteral("%1=? AND %2 BETWEEN ? AND ?").arg(keyCols[0], keyCols[1])
             : QStringLiteral("%1 BETWEEN ? AND ?").arg(keyCols[0]);
@@ -238,13 +345,9 @@ void Table::prefetch(int row) const
     }
     if (!qBlock_->exec())
         return;
-    while (qBlock_->next()) {
-        Record r(&def_);
-        for (size_t c = 0; c < storedIdx_.size(); ++c)
-            r[storedIdx_[c]] = fromStored(storedIdx_[c], qBlock_->value(int(c)));
-        applyCalc(r);
-        cache_[keyOf(r)] = std::move(r);
-    }
+    const int keyColumn = int(storedIdx_.size());
+    while (qBlock_->next())
+        cache_[keyFromQuery(*qBlock_, keyColumn)] = readRecord(*qBlock_);
     qBlock_->finish();
 }
 
@@ -262,17 +365,41 @@ QVariant Table::masterValue() const
     return master_->current().value(masterField_);
 }
 
-void Table::loadKeys()
+void Table::loadQueryRows()
 {
     keys_.clear();
     cache_.clear();
-    QStringList keyCols, cols;
-    for (int k : keyIdx_)
-        keyCols << quoted(def_.fields[k].name);
+    queryRows_.clear();
+    QSqlQuery q(store_.db());
+    q.setForwardOnly(true);
+    if (!q.exec(query_))
+        throw DatasetError(QStringLiteral("Erro ao ler a consulta %1: %2").arg(def_.name, sqlErrorText(q.lastError())));
     const bool scan = filtered_ && filter_;
-    if (scan)
+    while (q.next()) {
+        Record r = readRecord(q);
+        if (scan && !filter_(r))
+            continue;
+        keys_.push_back(Key{qint64(queryRows_.size()), 0});
+        queryRows_.push_back(std::move(r));
+    }
+}
+
+void Table::loadKeys()
+{
+    if (readOnly()) {
+        loadQueryRows();
+        return;
+    }
+    keys_.clear();
+    cache_.clear();
+    const QStringList keyCols = keyColumns();
+    QStringList cols;
+    const bool scan = filtered_ && filter_;
+    if (scan) {
         for (int i : storedIdx_)
             cols << quoted(def_.fields[i].name);
+        cols << keyCols;
+    }
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg((scan ? cols : keyCols).join(QLatin1Char(',')), quoted(def_.name));
     QVariant mv;
     if (master_) {
@@ -288,24 +415,17 @@ void Table::loadKeys()
     if (master_)
         q.addBindValue(mv);
     if (!q.exec())
-        throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: %2").arg(def_.name, q.lastError().text()));
+        throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: %2").arg(def_.name, sqlErrorText(q.lastError())));
     if (!scan) {
-        const int n = int(keyIdx_.size());
-        while (q.next()) {
-            Key k{0, 0};
-            for (int i = 0; i < n && i < 2; ++i)
-                k[i] = q.value(i).toLongLong();
-            keys_.push_back(k);
-        }
+        while (q.next())
+            keys_.push_back(keyFromQuery(q, 0));
         return;
     }
-    Record r(&def_);
+    const int keyColumn = int(storedIdx_.size());
     while (q.next()) {
-        for (size_t c = 0; c < storedIdx_.size(); ++c)
-            r[storedIdx_[c]] = fromStored(storedIdx_[c], q.value(int(c)));
-        applyCalc(r);
+        const Record r = readRecord(q);
         if (filter_(r))
-            keys_.push_back(keyOf(r));
+            keys_.push_back(keyFromQuery(q, keyColumn));
     }
 }
 
@@ -334,6 +454,8 @@ void Table::setRow(int row, bool notify)
 Record Table::recordAtRow(int row) const
 {
     const Key& k = keys_[size_t(row)];
+    if (readOnly())
+        return queryRows_[size_t(k[0])];
     auto it = cache_.find(k);
     if (it != cache_.end())
         return it->second;
@@ -426,15 +548,36 @@ bool Table::findKey(const QVariantList& key)
 {
     requireActive();
     requireBrowse();
-    if (key.isEmpty() || keys_.empty())
+    if (key.isEmpty())
         return false;
     Key probe{key[0].toLongLong(), std::numeric_limits<qint64>::min()};
     if (key.size() > 1)
         probe[1] = key[1].toLongLong();
     auto it = std::lower_bound(keys_.begin(), keys_.end(), probe);
     if (it == keys_.end() || (*it)[0] != probe[0] || (key.size() > 1 && (*it)[1] != probe[1]))
-        return false;
+        return findStoredKey(key);
     setRow(int(it - keys_.begin()));
+    return true;
+}
+
+// A row another program wrote after this table read its keys: it joins the
+// visible rows when it belongs to them.
+bool Table::findStoredKey(const QVariantList& key)
+{
+    if (readOnly() || key.size() < (keyless() ? 1 : keyCount()))
+        return false;
+    std::optional<Record> r = lookup(key);
+    if (!r || !matchesDetail(*r) || (filtered_ && filter_ && !filter_(*r)))
+        return false;
+    Key k{key[0].toLongLong(), key.size() > 1 ? key[1].toLongLong() : 0};
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), k);
+    if (it != keys_.end() && *it == k)
+        return false;
+    it = keys_.insert(it, k);
+    const int row = int(it - keys_.begin());
+    cache_[k] = std::move(*r);
+    notifyInserted(row, row);
+    setRow(row);
     return true;
 }
 
@@ -443,6 +586,7 @@ bool Table::findKey(const QVariantList& key)
 void Table::append()
 {
     requireActive();
+    requireWritable();
     requireBrowse();
     if (beforeInsert)
         beforeInsert(*this);
@@ -451,16 +595,19 @@ void Table::append()
     if (master_ && detailIdx_ >= 0)
         current_[detailIdx_] = masterValue();
     modified_ = false;
+    // The new row shows before its defaults are written, so views hear of it
+    // before they hear of its values.
+    notifyInserted(int(keys_.size()), int(keys_.size()));
     if (onNewRecord)
         onNewRecord(*this);
     applyCalc(current_);
     emit stateChanged();
-    notifyReset();
 }
 
 void Table::edit()
 {
     requireActive();
+    requireWritable();
     if (state_ == DataState::Edit || state_ == DataState::Insert)
         return;
     if (keys_.empty()) {
@@ -479,12 +626,14 @@ void Table::edit()
 void Table::setFieldValue(int index, const QVariant& v)
 {
     if (state_ != DataState::Edit && state_ != DataState::Insert)
-        throw DatasetError(QStringLiteral("Dataset not in edit or insert mode (%1)").arg(def_.name));
+        throw DatasetError(QStringLiteral("A tabela %1 não está em edição.").arg(def_.name));
     current_[index] = v;
     modified_ = true;
     applyCalc(current_);
-    if (disabled_ == 0 && row_ >= 0 && state_ == DataState::Edit)
-        emit rowChanged(row_);
+    if (state_ == DataState::Edit && row_ >= 0)
+        notifyChanged(row_);
+    else if (state_ == DataState::Insert)
+        notifyChanged(int(keys_.size()));
 }
 
 void Table::post()
@@ -498,8 +647,11 @@ void Table::post()
     int p = 0;
     for (int i : storedIdx_)
         q.bindValue(p++, toStored(i, current_.at(i)));
+    // The row's identity before this edit: its key fields, or the row id.
+    const Key editedKey = state_ == DataState::Edit
+        ? (keyless() ? keys_[size_t(row_)] : keyOf(original_)) : Key{0, 0};
     if (state_ == DataState::Edit)
-        for (const QVariant& kv : keyValues(keyOf(original_)))
+        for (const QVariant& kv : keyValues(editedKey))
             q.bindValue(p++, kv);
     if (!q.exec()) {
         const QSqlError e = q.lastError();
@@ -508,13 +660,17 @@ void Table::post()
             throw DatasetError(QStringLiteral("Key violation."));
         if (e.text().contains(QLatin1String("CHECK constraint")))
             throw DatasetError(QStringLiteral("Invalid value for field"));
-        throw DatasetError(QStringLiteral("Não foi possível gravar na tabela %1: %2").arg(def_.name, e.text()));
+        throw DatasetError(QStringLiteral("Não foi possível gravar na tabela %1: %2").arg(def_.name, sqlErrorText(e)));
     }
+    const QVariant rowId = q.lastInsertId();
     q.finish();
-    const Key newKey = keyOf(current_);
+    const Key newKey = !keyless() ? keyOf(current_)
+        : state_ == DataState::Insert ? Key{rowId.toLongLong(), 0} : editedKey;
     const bool wasInsert = state_ == DataState::Insert;
+    // Where the row showed before: the extra row at the end when inserting.
+    const int oldRow = wasInsert ? int(keys_.size()) : row_;
     if (!wasInsert) {
-        const Key oldKey = keyOf(original_);
+        const Key oldKey = editedKey;
         if (oldKey != newKey) {
             auto it = std::lower_bound(keys_.begin(), keys_.end(), oldKey);
             if (it != keys_.end() && *it == oldKey)
@@ -525,11 +681,13 @@ void Table::post()
     auto it = std::lower_bound(keys_.begin(), keys_.end(), newKey);
     if (visible && (it == keys_.end() || *it != newKey))
         it = keys_.insert(it, newKey);
+    else if (!visible && it != keys_.end() && *it == newKey)
+        keys_.erase(it); // moved to another master row
     state_ = DataState::Browse;
     modified_ = false;
     applyCalc(current_);
     if (!wasInsert)
-        cache_.erase(keyOf(original_));
+        cache_.erase(editedKey);
     original_ = current_;
     cache_[newKey] = current_;
     if (visible) {
@@ -545,13 +703,18 @@ void Table::post()
     for (Table* d : details_)
         d->masterScrolled();
     emit stateChanged();
-    if (wasInsert)
-        notifyReset();
-    else if (disabled_ == 0)
-        emit rowChanged(row_);
+    if (!visible) {
+        notifyRemoved(oldRow, oldRow);
+    } else if (oldRow == row_) {
+        notifyChanged(row_);
+    } else {
+        notifyRemoved(oldRow, oldRow);
+        notifyInserted(row_, row_);
+    }
     notifyCurrent();
     if (afterPost)
         afterPost(*this);
+    reloadIfPending();
 }
 
 void Table::cancel()
@@ -573,16 +736,18 @@ void Table::cancel()
     original_ = current_;
     emit stateChanged();
     if (wasInsert)
-        notifyReset();
-    else if (disabled_ == 0 && row_ >= 0)
-        emit rowChanged(row_);
+        notifyRemoved(int(keys_.size()), int(keys_.size()));
+    else if (row_ >= 0)
+        notifyChanged(row_);
     if (afterCancel)
         afterCancel(*this);
+    reloadIfPending();
 }
 
 void Table::deleteRecord()
 {
     requireActive();
+    requireWritable();
     if (state_ == DataState::Insert) {
         cancel();
         return;
@@ -590,20 +755,20 @@ void Table::deleteRecord()
     if (state_ == DataState::Edit)
         cancel();
     if (keys_.empty())
-        throw DatasetError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+        throw DatasetError(QStringLiteral("Não há registro para esta operação."));
     const Key k = keys_[size_t(row_)];
     const QVariantList kv = keyValues(k);
     for (int i = 0; i < kv.size(); ++i)
         qDelete_->bindValue(i, kv[i]);
     if (!qDelete_->exec()) {
-        const QString err = qDelete_->lastError().text();
+        const QString err = sqlErrorText(qDelete_->lastError());
         qDelete_->finish();
         throw DatasetError(QStringLiteral("Não foi possível excluir da tabela %1: %2").arg(def_.name, err));
     }
     qDelete_->finish();
     keys_.erase(keys_.begin() + row_);
     cache_.erase(k);
-    notifyReset();
+    notifyRemoved(row_, row_);
     setRow(row_);
     if (afterDelete)
         afterDelete(*this);
@@ -612,6 +777,7 @@ void Table::deleteRecord()
 void Table::deleteAll()
 {
     requireActive();
+    requireWritable();
     if (state_ == DataState::Insert || state_ == DataState::Edit)
         cancel();
     if (keys_.empty())
@@ -634,12 +800,13 @@ void Table::deleteAll()
     q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(quoted(def_.name), quoted(def_.fields[detailIdx_].name)));
     q.addBindValue(masterValue());
     if (!q.exec())
-        throw DatasetError(QStringLiteral("Não foi possível excluir da tabela %1: %2").arg(def_.name, q.lastError().text()));
+        throw DatasetError(QStringLiteral("Não foi possível excluir da tabela %1: %2").arg(def_.name, sqlErrorText(q.lastError())));
     q.finish();
     for (const Key& k : keys_)
         cache_.erase(k);
+    const int removed = int(keys_.size());
     keys_.clear();
-    notifyReset();
+    notifyRemoved(0, removed - 1);
     setRow(0);
     if (afterDelete)
         afterDelete(*this);
@@ -654,7 +821,7 @@ void Table::setFiltered(bool on)
         return;
     requireBrowse();
     loadKeys();
-    notifyReset();
+    notifyReload();
     setRow(0);
     bof_ = true;
 }
@@ -671,7 +838,7 @@ void Table::refresh()
         auto it = std::lower_bound(keys_.begin(), keys_.end(), k);
         row = int(it - keys_.begin());
     }
-    notifyReset();
+    notifyReload();
     setRow(row);
 }
 
@@ -707,7 +874,7 @@ void Table::masterScrolled()
     }
     shownMaster_ = mv;
     loadKeys();
-    notifyReset();
+    notifyReload();
     setRow(0);
     bof_ = true;
 }
@@ -722,6 +889,7 @@ void Table::enableControls()
         return;
     if (pendingReset_) {
         pendingReset_ = false;
+        emit rowsReloaded();
         emit rowsReset();
     }
     if (pendingCurrent_) {
@@ -733,13 +901,44 @@ void Table::enableControls()
             d->masterScrolled();
 }
 
-void Table::notifyReset()
+void Table::notifyReload()
 {
     if (disabled_ > 0) {
         pendingReset_ = true;
         return;
     }
+    emit rowsReloaded();
     emit rowsReset();
+}
+
+void Table::notifyInserted(int first, int last)
+{
+    if (disabled_ > 0) {
+        pendingReset_ = true;
+        return;
+    }
+    emit rowsInserted(first, last);
+    emit rowsReset();
+}
+
+void Table::notifyRemoved(int first, int last)
+{
+    if (last < first)
+        return;
+    if (disabled_ > 0) {
+        pendingReset_ = true;
+        return;
+    }
+    emit rowsRemoved(first, last);
+    emit rowsReset();
+}
+
+// A changed value is read again when a view paints; no notice is owed while
+// controls are disabled.
+void Table::notifyChanged(int row)
+{
+    if (disabled_ == 0 && row >= 0)
+        emit rowChanged(row);
 }
 
 void Table::notifyCurrent()
@@ -755,7 +954,7 @@ Field& Table::fieldByName(const QString& name) const
 {
     Field* f = findField(name);
     if (!f)
-        throw DatasetError(QStringLiteral("%1: Field '%2' not found").arg(def_.name, name));
+        throw DatasetError(QStringLiteral("%1: campo '%2' não encontrado.").arg(def_.name, name));
     return *f;
 }
 

@@ -5,6 +5,7 @@
 //
 // Only the keys of the visible rows are held in memory; rows are fetched on
 // demand (and cached), so a table of 100,000 evaluations opens quickly.
+// A table without key fields uses the database's row id as its identity.
 #include "Field.h"
 #include "Record.h"
 #include <QHash>
@@ -13,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +31,13 @@ public:
 
     Table(Store& store, const TableDef& def, QObject* parent = nullptr);
     ~Table() override;
+
+    // Reads the row with this key as the store holds it now, without moving
+    // this table or touching its edit; nullopt when there is none. Calculated
+    // fields are filled. Works on a closed table too.
+    std::optional<Record> lookup(const QVariantList& key) const;
+    std::optional<Record> lookup(int key) const { return lookup(QVariantList{key}); }
+    bool readOnly() const { return !query_.isEmpty(); }
 
     const QString& tableName() const { return def_.name; }
     const TableDef& def() const { return def_; }
@@ -53,6 +62,9 @@ public:
     void moveTo(int row);                       // clamps; posts a pending edit first
     bool findKey(const QVariantList& key);      // stays put when not found
     bool findKey(int key) { return findKey(QVariantList{key}); }
+    // The key of the current row (the row id for a table without key
+    // fields), for findKey later; empty when there is no current row.
+    QVariantList currentKey() const;
 
     // Editing.
     void append();        // BeforeInsert, new row, OnNewRecord
@@ -76,6 +88,9 @@ public:
     void setFiltered(bool on);
     bool filtered() const { return filtered_; }
     void refresh();
+    // The store changed behind this table (a recording, a rollback): re-read
+    // now, or when the edit in progress ends, never posting or cancelling it.
+    void storeChanged();
 
     // Master-detail: this table shows the rows whose detailField equals the
     // master's current masterField.
@@ -107,13 +122,32 @@ public:
     QString displayText(int field, const QVariant& value) const;
 
 signals:
-    void rowsReset();             // the set of visible rows changed
-    void rowChanged(int row);     // one row's values changed
+    // Every notice is sent after the change. While controls are disabled
+    // they are collected and sent as one rowsReloaded() on enableControls().
+    // A row being inserted (Insert state) shows as an extra row at the end,
+    // recordCount(); its appearance and disappearance are notices too.
+    void rowsReloaded();                     // the visible rows were re-read (open, close, filter, refresh, master moved)
+    void rowsInserted(int first, int last);  // rows now at [first, last] are new
+    void rowsRemoved(int first, int last);   // rows that were at [first, last] left
+    void rowChanged(int row);                // one row's values changed
+    void rowsReset();             // any of the above but rowChanged (kept for views that reset on every change)
     void currentChanged(int row); // the current row moved
     void stateChanged();
 
+protected:
+    // A read-only table over the rows of a SELECT (see QueryTable).
+    Table(Store& store, const TableDef& def, const QString& select, QObject* parent);
+    void setSelect(const QString& select) { query_ = select; }
+
 private:
     void requireActive() const;
+    void requireWritable() const;
+    bool keyless() const { return keyIdx_.empty(); }
+    QStringList keyColumns() const;
+    Key keyFromQuery(const QSqlQuery& q, int firstKeyColumn) const;
+    Record readRecord(const QSqlQuery& q) const;
+    void loadQueryRows();
+    bool findStoredKey(const QVariantList& key);
     void requireBrowse();
     void loadKeys();
     void loadCurrent();
@@ -123,8 +157,12 @@ private:
     Key keyOf(const Record& r) const;
     QVariantList keyValues(const Key& k) const;
     void applyCalc(Record& r) const;
-    void notifyReset();
+    void notifyReload();
+    void notifyInserted(int first, int last);
+    void notifyRemoved(int first, int last);
+    void notifyChanged(int row);
     void notifyCurrent();
+    void reloadIfPending();
     void masterScrolled();
     bool matchesDetail(const Record& r) const;
     int keyCount() const { return int(keyIdx_.size()); }
@@ -141,6 +179,8 @@ private:
     std::vector<int> storedIdx_; // fields kept in the store
     DataState state_ = DataState::Inactive;
     std::vector<Key> keys_;
+    QString query_;                 // read-only SELECT, empty for a stored table
+    std::vector<Record> queryRows_; // its rows, in the SELECT's order
     int row_ = -1;
     bool eof_ = true;
     bool bof_ = true;
@@ -158,6 +198,9 @@ private:
     int disabled_ = 0;
     bool pendingReset_ = false;
     bool pendingCurrent_ = false;
+    bool reloadPending_ = false;
+    bool attached_ = true; // false once the store is gone
+    friend class Store;
     struct KeyHash {
         size_t operator()(const Key& k) const noexcept { return std::hash<qint64>()(k[0] * 1000003 ^ k[1]); }
     };

@@ -62,9 +62,13 @@ void attachAthleteRules(Table& avaliados, std::function<QDate()> today)
     };
 }
 
-void attachEvaluationRules(Table& maval, Table& avaliados)
+static void attachEvaluationRules(Table& maval, Table* athletes);
+
+void attachEvaluationRules(Table& maval, Table& avaliados) { attachEvaluationRules(maval, &avaliados); }
+void attachEvaluationRules(Table& maval) { attachEvaluationRules(maval, nullptr); }
+
+static void attachEvaluationRules(Table& maval, Table* athletes)
 {
-    Table* athletes = &avaliados;
     maval.beforePost = [athletes](Table& t) {
         int age = 0;
         try {
@@ -74,7 +78,7 @@ void attachEvaluationRules(Table& maval, Table& avaliados)
             // the evaluation's own copy of the birth date is used instead.
             const int athlete = t.fieldByName(QStringLiteral("AvaliadoN")).asInteger();
             QDate birth;
-            if (athletes->active() && !athletes->isEmpty()
+            if (athletes && athletes->active() && !athletes->isEmpty()
                 && athletes->fieldByName(QStringLiteral("Avaliado")).asInteger() == athlete)
                 birth = athletes->fieldByName(QStringLiteral("Nascimento")).asDate();
             else

@@ -19,6 +19,9 @@ void attachAthleteRules(Table& avaliados, std::function<QDate()> today = {});
 // mavalBeforePost (Avaliadoidade from the athletes table's current row) and
 // mavalTempototalGetText.
 void attachEvaluationRules(Table& maval, Table& avaliados);
+// The same for a maval that no athletes table follows: the age comes from
+// the evaluation's own copy of the birth date.
+void attachEvaluationRules(Table& maval);
 // protocolos: Protocolo 0..128.
 void attachProtocolRules(Table& protocolos);
 // savalAfterScroll: calls hook(reactionMs) when the reaction row becomes

@@ -1,9 +1,9 @@
 // plix, the main program of the suite.
 #include "PlixApp.h"
-#include <QApplication>
+#include "common/Guard.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    zarnel::GuardedApplication app(argc, argv);
     return zarnel::runPlix(app);
 }

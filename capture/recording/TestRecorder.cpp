@@ -37,30 +37,12 @@ QDate TestRecorder::askValidDate(QWidget* parent, int testNumber, int day, int m
     }
 }
 
-bool TestRecorder::resolveExisting(QWidget* parent, int number)
+bool TestRecorder::resolveExisting(QWidget* parent, int number, BackgroundTables& bg)
 {
-    Table& maval = tables_.maval();
-    Table& saval = tables_.saval();
-    // The spreadsheet's criteria may hide the stored evaluation; appending
-    // beside it would fail on its key.
-    struct Unfilter {
-        Table& t;
-        bool was;
-        explicit Unfilter(Table& table) : t(table), was(table.filtered())
-        {
-            if (was)
-                t.setFiltered(false);
-        }
-        ~Unfilter()
-        {
-            try {
-                if (was && t.state() == DataState::Browse)
-                    t.setFiltered(true);
-            } catch (...) {
-                // A failed reload must not end the program while unwinding.
-            }
-        }
-    } unfilter(maval);
+    // The recording's own maval has no filter: an evaluation the spreadsheet's
+    // criteria hide is found all the same.
+    Table& maval = bg.maval();
+    Table& saval = bg.saval();
     if (!maval.findKey(number))
         return true;
     bool replace = false;
@@ -90,29 +72,25 @@ bool TestRecorder::resolveExisting(QWidget* parent, int number)
     return true;
 }
 
-void TestRecorder::writeEvaluation(QWidget* parent)
+void TestRecorder::writeEvaluation(QWidget* parent, BackgroundTables& bg)
 {
     TestBuffer& t = state_.test;
-    Table& maval = tables_.maval();
-    Table& saval = tables_.saval();
-    Table& avaliados = tables_.avaliados();
-    Table& protocolos = tables_.protocolos();
-    Table& grupos = tables_.grupos();
+    Table& maval = bg.maval();
+    Table& saval = bg.saval();
+    // Catalogue rows are read by key from the store: the catalogue windows'
+    // tables neither move nor lose an edit in progress.
+    const Table& avaliados = tables_.avaliados();
+    const Table& protocolos = tables_.protocolos();
+    const Table& grupos = tables_.grupos();
     const int number = t.TestNumber;
-
-    saval.disableControls();
-    struct Resume {
-        Table& t;
-        ~Resume() { t.enableControls(); }
-    } resume{saval};
 
     maval.append();
     maval.fieldByName(QStringLiteral("Avaliacao")).setValue(number);
     maval.fieldByName(QStringLiteral("Data")).setValue(askValidDate(parent, number, t.Day, t.Month, t.Year));
 
     maval.fieldByName(QStringLiteral("AvaliadoN")).setValue(int(t.Athlete));
-    if (avaliados.findKey(int(t.Athlete)))
-        copyAthleteInto(maval, avaliados);
+    if (const auto athlete = avaliados.lookup(int(t.Athlete)))
+        copyAthleteInto(maval, *athlete);
 
     if (t.Protocol > 128) {
         t.Protocol = quint8(t.Protocol - 128);
@@ -121,12 +99,12 @@ void TestRecorder::writeEvaluation(QWidget* parent)
         maval.fieldByName(QStringLiteral("Tipo")).setValue(QStringLiteral("Cabo"));
     }
     maval.fieldByName(QStringLiteral("ProtocoloN")).setValue(int(t.Protocol));
-    if (protocolos.findKey(int(t.Protocol)))
-        copyProtocolInto(maval, protocolos);
+    if (const auto protocol = protocolos.lookup(int(t.Protocol)))
+        copyProtocolInto(maval, *protocol);
 
     maval.fieldByName(QStringLiteral("GrupoN")).setValue(int(t.Group));
-    if (grupos.findKey(int(t.Group)))
-        copyGroupInto(maval, grupos);
+    if (const auto group = grupos.lookup(int(t.Group)))
+        copyGroupInto(maval, *group);
     maval.fieldByName(QStringLiteral("Npontos")).setValue(int(t.IntervalsPerRun));
     maval.fieldByName(QStringLiteral("Avaliador")).setValue(evaluatorName);
     maval.post();
@@ -186,23 +164,27 @@ void TestRecorder::writeEvaluation(QWidget* parent)
 bool TestRecorder::recordTest(QWidget* parent)
 {
     Table& maval = tables_.maval();
-    Table& saval = tables_.saval();
     const int number = state_.test.TestNumber;
-    try {
+    {
+        // Written through the recording's own maval and saval: whatever a
+        // window shows or edits meanwhile (the poll runs inside its dialogs)
+        // is neither moved nor posted nor cancelled. A failure rolls the
+        // whole evaluation back.
+        BackgroundTables bg(tables_);
         Transaction tx(tables_.store());
-        if (!resolveExisting(parent, number))
+        if (!resolveExisting(parent, number, bg))
             return false; // nothing was written
-        writeEvaluation(parent);
+        writeEvaluation(parent, bg);
         tx.commit();
-    } catch (...) {
-        // The transaction rolled back: bring the tables back to the store.
-        maval.cancel();
-        saval.cancel();
-        maval.refresh();
-        saval.refresh();
-        throw;
     }
-    maval.findKey(number);
+    // The windows' maval and saval show the new evaluation now, or once the
+    // edit a window has open ends.
+    tables_.maval().storeChanged();
+    tables_.saval().storeChanged();
+    // The check below edits the new evaluation: only when the window's maval
+    // is free and stands on it (a filter may hide it).
+    if (maval.state() != DataState::Browse || !maval.findKey(number))
+        return true;
 
     if (confirmEachTest) {
         const MsgButton a = dialogs().ask(parent, QStringLiteral("Deseja verificar os dados antes de salvar?"), true);

@@ -15,6 +15,7 @@ class QWidget;
 namespace zarnel {
 
 class EvaluationTables;
+class BackgroundTables;
 
 class TestRecorder {
 public:
@@ -39,8 +40,8 @@ public:
     static QDate askValidDate(QWidget* parent, int testNumber, int day, int month, int year);
 
 private:
-    bool resolveExisting(QWidget* parent, int number);
-    void writeEvaluation(QWidget* parent);
+    bool resolveExisting(QWidget* parent, int number, BackgroundTables& bg);
+    void writeEvaluation(QWidget* parent, BackgroundTables& bg);
 
     EvaluationTables& tables_;
     CaptureState& state_;

@@ -9,6 +9,11 @@ QObject* makeMetricsTest();
 QObject* makeStoreTest();
 QObject* makeGridTest();
 QObject* makeSelectionTest();
+QObject* makeNoticeTest();
+QObject* makeErrorTest();
+QObject* makeWorkTableTest();
+QObject* makeTransactionTest();
+QObject* makeSharedStoreTest();
 
 int main(int argc, char** argv)
 {
@@ -20,6 +25,11 @@ int main(int argc, char** argv)
     tests.emplace_back(makeStoreTest());
     tests.emplace_back(makeGridTest());
     tests.emplace_back(makeSelectionTest());
+    tests.emplace_back(makeNoticeTest());
+    tests.emplace_back(makeErrorTest());
+    tests.emplace_back(makeWorkTableTest());
+    tests.emplace_back(makeTransactionTest());
+    tests.emplace_back(makeSharedStoreTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);
