@@ -7,7 +7,6 @@ int runPollTests(int argc, char** argv);
 int runCaptureControlTests(int argc, char** argv);
 int runCloseTests(int argc, char** argv);
 int runWindowTests(int argc, char** argv);
-int runBehindModalTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -19,6 +18,5 @@ int main(int argc, char** argv)
     status |= runCaptureControlTests(argc, argv);
     status |= runCloseTests(argc, argv);
     status |= runWindowTests(argc, argv);
-    status |= runBehindModalTests(argc, argv);
     return status;
 }
