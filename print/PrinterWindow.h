@@ -1,0 +1,56 @@
+#pragma once
+// TForm1, the printer's main window: the evaluations in a grid narrowed by
+// the selection criteria, and the buttons for reports, lists and exports.
+#include "ReportPackage.h"
+#include <QWidget>
+
+class QPushButton;
+
+namespace zarnel {
+
+class DBGrid;
+class TD;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(TD& data, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Start-up steps (placement, reports folder, stub check, laboratory,
+    // title); the program calls it once after construction.
+    void FormCreate();
+
+    void Button2Click(); // "&Gerar Relatórios"
+    void Button4Click(); // "&Visualizar Relatórios" and "Visuali&zar Lista"
+    void Button1Click(); // "Exportar &Dados"
+    void Button3Click(); // "&Fechar"
+
+    DBGrid& grid() const { return *DBGrid1; }
+    const QString& reportsFolder() const { return ReportsFolder; }
+    const QString& laboratoryName() const { return LaboratoryName; }
+    QPushButton* button(const QString& name) const;
+
+    // How packages are started; tests replace it.
+    PackageStarter starter = startPackage;
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildUi();
+    // sd2: the package path, "" when cancelled or replacing was refused.
+    QString askPackagePath();
+    // Back to the program folder after every action with a dialog.
+    void restoreFolder() const;
+
+    TD& td_;
+    QString ReportsFolder;
+    QString LaboratoryName;
+    DBGrid* DBGrid1 = nullptr;
+};
+
+} // namespace zarnel

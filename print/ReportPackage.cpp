@@ -1,0 +1,119 @@
+#include "ReportPackage.h"
+#include "common/Cp1252.h"
+#include "common/ProgramFolder.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QtEndian>
+#include <cstring>
+
+namespace zarnel {
+
+void startPackage(const QString& path, bool maximised)
+{
+    QStringList args;
+    if (maximised)
+        args << QStringLiteral("--maximized");
+    QProcess::startDetached(QFileInfo(path).absoluteFilePath(), args, programFolder());
+}
+
+ReportPackage::ReportPackage(const QString& stubPath)
+    : stubPath_(stubPath.isEmpty() ? programFile(QStringLiteral("mlq.dll")) : stubPath), starter(startPackage)
+{
+}
+
+ReportPackage::~ReportPackage()
+{
+    if (file_)
+        file_->cancelWriting();
+}
+
+QByteArray ReportPackage::trailer(qint64 textOffset)
+{
+    QByteArray t(kTrailerSize, '\0');
+    t[0] = 1;
+    qToLittleEndian<qint64>(textOffset, t.data() + 1);
+    std::memcpy(t.data() + 9, "KW1.0", 5);
+    return t;
+}
+
+void ReportPackage::fail(const QString& what)
+{
+    if (file_) {
+        file_->cancelWriting();
+        file_.reset();
+    }
+    throw PackageError(what);
+}
+
+void ReportPackage::BeginPackage(const QString& path)
+{
+    if (file_) {
+        file_->cancelWriting();
+        file_.reset();
+    }
+    path_ = path;
+    LineCount = 0;
+    QFile stub(stubPath_);
+    if (!stub.open(QIODevice::ReadOnly))
+        throw PackageError(QStringLiteral("Não foi possível abrir o visualizador \"%1\": %2")
+                               .arg(QDir::toNativeSeparators(stubPath_), stub.errorString()));
+    file_ = std::make_unique<QSaveFile>(path);
+    // A package of that name still shown by its viewer is replaced by rename,
+    // which the running viewer does not notice.
+    file_->setDirectWriteFallback(false);
+    if (!file_->open(QIODevice::WriteOnly))
+        fail(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2")
+                 .arg(QDir::toNativeSeparators(path), file_->errorString()));
+    QByteArray chunk;
+    while (!(chunk = stub.read(1 << 20)).isEmpty()) {
+        if (file_->write(chunk) != chunk.size())
+            fail(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2")
+                     .arg(QDir::toNativeSeparators(path), file_->errorString()));
+    }
+    if (stub.error() != QFileDevice::NoError)
+        fail(QStringLiteral("Não foi possível ler o visualizador \"%1\": %2")
+                 .arg(QDir::toNativeSeparators(stubPath_), stub.errorString()));
+    textOffset_ = file_->pos();
+}
+
+void ReportPackage::WritePackageLine(const QByteArray& bytes)
+{
+    if (!file_)
+        throw PackageError(QStringLiteral("Nenhum relatório está sendo gravado."));
+    if (file_->write(bytes) != bytes.size())
+        fail(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2")
+                 .arg(QDir::toNativeSeparators(path_), file_->errorString()));
+    ++LineCount;
+}
+
+void ReportPackage::WritePackageLine(const QString& text)
+{
+    WritePackageLine(toCp1252(text));
+}
+
+void ReportPackage::FinishPackage(const QString& path)
+{
+    if (!file_)
+        throw PackageError(QStringLiteral("Nenhum relatório está sendo gravado."));
+    const QByteArray t = trailer(textOffset_);
+    if (file_->write(t) != t.size())
+        fail(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2")
+                 .arg(QDir::toNativeSeparators(path_), file_->errorString()));
+    if (!file_->commit()) {
+        const QString why = file_->errorString();
+        file_.reset();
+        throw PackageError(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2")
+                               .arg(QDir::toNativeSeparators(path_), why));
+    }
+    file_.reset();
+    QFile done(path);
+    done.setPermissions(done.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser
+                        | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    if (starter)
+        starter(path, true);
+}
+
+} // namespace zarnel

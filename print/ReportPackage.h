@@ -1,0 +1,69 @@
+#pragma once
+// A report package: a copy of the viewer stub, the report text in
+// Windows-1252 and a 14-byte trailer (kind 1, text offset, "KW1.0").
+// The package is written to a temporary file beside its target and only
+// replaces an existing file of that name once it is complete.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class QSaveFile;
+
+namespace zarnel {
+
+class PackageError : public std::runtime_error {
+public:
+    explicit PackageError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+private:
+    QString text_;
+};
+
+// Starts a finished package; maximised when print has just written it.
+using PackageStarter = std::function<void(const QString& path, bool maximised)>;
+
+// Starts the package as a program of its own, not waited for.
+void startPackage(const QString& path, bool maximised);
+
+class ReportPackage {
+public:
+    static constexpr int kTrailerSize = 14;
+
+    // stubPath: the viewer stub; by default "mlq.dll" in the program folder.
+    explicit ReportPackage(const QString& stubPath = QString());
+    ~ReportPackage();
+    ReportPackage(const ReportPackage&) = delete;
+    ReportPackage& operator=(const ReportPackage&) = delete;
+
+    // Throws PackageError when the stub cannot be read or the package cannot
+    // be created.
+    void BeginPackage(const QString& path);
+    // Appends the text as Windows-1252 (the caller supplies the line ending)
+    // and counts one line. Throws PackageError on a write error.
+    void WritePackageLine(const QString& text);
+    void WritePackageLine(const QByteArray& bytes);
+    // Writes the trailer, completes the file (with its run bit) and starts it.
+    void FinishPackage(const QString& path);
+
+
+    qint64 textOffset() const { return textOffset_; }
+    static QByteArray trailer(qint64 textOffset);
+
+private:
+    void fail(const QString& what);
+    QString stubPath_;
+
+public:
+    int LineCount = 0;
+    // Replaced by tests; defaults to startPackage.
+    PackageStarter starter;
+
+private:
+    QString path_;
+    std::unique_ptr<QSaveFile> file_;
+    qint64 textOffset_ = 0;
+};
+
+} // namespace zarnel

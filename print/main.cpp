@@ -1,0 +1,36 @@
+// print, the report printer of the suite.
+#include "PrinterData.h"
+#include "PrinterWindow.h"
+#include "common/Dialogs.h"
+#include "common/ProgramFolder.h"
+#include "data/Store.h"
+#include <QApplication>
+#include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <memory>
+
+using namespace zarnel;
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zarnel Printer"));
+    QTranslator qt;
+    if (qt.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qt);
+    QDir::setCurrent(programFolder());
+
+    std::unique_ptr<TD> td;
+    try {
+        td = std::make_unique<TD>();
+    } catch (const StoreError& e) {
+        dialogs().showError(nullptr, e.text() + QStringLiteral("\nO programa será encerrado; nenhum dado foi alterado."));
+        return 1;
+    }
+    TForm1 form(*td);
+    QObject::connect(&form, &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    form.show();
+    form.FormCreate();
+    return app.exec();
+}
