@@ -119,7 +119,7 @@ void TForm1::FormCreate()
     QDir().mkpath(ReportsFolder);
 
     // Without the viewer stub no report can be shown: close without a word.
-    if (!QFileInfo::exists(programFile(QStringLiteral("mlq.dll"))))
+    if (!QFileInfo::exists(stubPath))
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 
     LaboratoryName = Settings::read(QStringLiteral("Laboratorio"));
@@ -160,7 +160,7 @@ void TForm1::Button2Click()
     const QString path = askPackagePath();
     if (!path.isEmpty()) {
         try {
-            ReportPackage package;
+            ReportPackage package(stubPath);
             package.starter = starter;
             package.BeginPackage(path);
             writeReportGeometry(package);

@@ -33,6 +33,9 @@ public:
 
     // How packages are started; tests replace it.
     PackageStarter starter = startPackage;
+    // The viewer stub: beside the executable, where the build and the
+    // installation lay it (the program folder may be ZARNEL_HOME, a data folder).
+    QString stubPath = viewerStubPath();
 
 signals:
     void closed();

@@ -1,6 +1,7 @@
 #include "ReportPackage.h"
 #include "common/Cp1252.h"
 #include "common/ProgramFolder.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,11 @@
 
 namespace zarnel {
 
+QString viewerStubPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("mlq.dll"));
+}
+
 void startPackage(const QString& path, bool maximised)
 {
     QStringList args;
@@ -20,7 +26,7 @@ void startPackage(const QString& path, bool maximised)
 }
 
 ReportPackage::ReportPackage(const QString& stubPath)
-    : stubPath_(stubPath.isEmpty() ? programFile(QStringLiteral("mlq.dll")) : stubPath), starter(startPackage)
+    : stubPath_(stubPath.isEmpty() ? viewerStubPath() : stubPath), starter(startPackage)
 {
 }
 

@@ -24,6 +24,9 @@ private:
 // Starts a finished package; maximised when print has just written it.
 using PackageStarter = std::function<void(const QString& path, bool maximised)>;
 
+// "mlq.dll" beside the running executable.
+QString viewerStubPath();
+
 // Starts the package as a program of its own, not waited for.
 void startPackage(const QString& path, bool maximised);
 
@@ -31,7 +34,7 @@ class ReportPackage {
 public:
     static constexpr int kTrailerSize = 14;
 
-    // stubPath: the viewer stub; by default "mlq.dll" in the program folder.
+    // stubPath: the viewer stub; by default viewerStubPath().
     explicit ReportPackage(const QString& stubPath = QString());
     ~ReportPackage();
     ReportPackage(const ReportPackage&) = delete;

@@ -30,7 +30,8 @@ int main(int argc, char** argv)
     }
     TForm1 form(*td);
     QObject::connect(&form, &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    form.show();
+    // Placed before it is shown, so the window manager keeps the title bar on screen.
     form.FormCreate();
+    form.show();
     return app.exec();
 }

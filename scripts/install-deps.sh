@@ -10,5 +10,6 @@ $SUDO apt-get install -y --no-install-recommends \
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev libgl-dev \
   libjpeg-dev libsqlite3-dev libxcb1-dev fonts-liberation \
   xvfb xauth x11-utils xdotool \
+  poppler-utils \
   libbenchmark-dev \
   clang libclang-rt-14-dev

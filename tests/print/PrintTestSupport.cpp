@@ -53,3 +53,39 @@ int pageBreaks(const QStringList& lines)
 }
 
 } // namespace zarnel::test
+
+#include "data/Store.h"
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace zarnel::test {
+
+void addEvaluation(Store& store, int avaliacao, const QVariantMap& fields, const QList<QVariantList>& splits)
+{
+    QStringList names{QStringLiteral("Avaliacao")};
+    QVariantList values{avaliacao};
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        names << it.key();
+        values << it.value();
+    }
+    QSqlQuery q(store.db());
+    QVERIFY(q.prepare(QStringLiteral("INSERT INTO maval (%1) VALUES (%2)")
+                          .arg(names.join(QLatin1Char(',')), QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')))));
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    static const QStringList splitFields{"Sequencia", "Metros", "Milisegundos", "Ms", "Kmh", "Aceleracao",
+                                         "Metrosacm", "Milisegundosacm", "Msacm", "Kmhacm", "Aceleracaoacm"};
+    for (const QVariantList& s : splits) {
+        QSqlQuery i(store.db());
+        const QStringList cols = splitFields.mid(0, s.size());
+        QVERIFY(i.prepare(QStringLiteral("INSERT INTO saval (Avaliacao,%1) VALUES (?%2)")
+                              .arg(cols.join(QLatin1Char(',')), QStringLiteral(",?").repeated(cols.size()))));
+        i.addBindValue(avaliacao);
+        for (const QVariant& v : s)
+            i.addBindValue(v);
+        QVERIFY2(i.exec(), qPrintable(i.lastError().text()));
+    }
+}
+
+} // namespace zarnel::test

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 namespace zarnel::test {
 
@@ -22,5 +23,17 @@ PackageParts readPackage(const QString& path);
 
 // Number of lines that are a page break.
 int pageBreaks(const QStringList& lines);
+
+} // namespace zarnel::test
+
+namespace zarnel {
+class Store;
+}
+
+namespace zarnel::test {
+
+// Stores an evaluation (maval row with the given fields) and its splits
+// (each a list of the 12 saval values after Avaliacao, from Sequencia on).
+void addEvaluation(Store& store, int avaliacao, const QVariantMap& fields, const QList<QVariantList>& splits = {});
 
 } // namespace zarnel::test

@@ -5,6 +5,9 @@
 int runPackageTests(int argc, char** argv);
 int runReportTests(int argc, char** argv);
 int runViewerTests(int argc, char** argv);
+int runWindowTests(int argc, char** argv);
+int runListTests(int argc, char** argv);
+int runChooserTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -13,5 +16,8 @@ int main(int argc, char** argv)
     failed += runPackageTests(argc, argv);
     failed += runReportTests(argc, argv);
     failed += runViewerTests(argc, argv);
+    failed += runWindowTests(argc, argv);
+    failed += runListTests(argc, argv);
+    failed += runChooserTests(argc, argv);
     return failed;
 }

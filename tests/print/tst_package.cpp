@@ -28,7 +28,7 @@ void PackageTests::packageHoldsStubTextAndTrailer()
 {
     TestHome home;
     writeStub(home.file("mlq.dll"), 4321);
-    ReportPackage p;
+    ReportPackage p(home.file("mlq.dll"));
     QStringList started;
     p.starter = [&](const QString& path, bool maximised) {
         QVERIFY(maximised);
@@ -64,7 +64,7 @@ void PackageTests::replacingALongerFileLeavesNoOldBytes()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(QByteArray(50000, 'X'));
     }
-    ReportPackage p;
+    ReportPackage p(home.file("mlq.dll"));
     p.starter = nullptr;
     p.BeginPackage(path);
     p.WritePackageLine(QStringLiteral("066\r\n080\r\n"));
@@ -93,7 +93,7 @@ void PackageTests::errorsStopTheAction()
     if (stubPresent)
         writeStub(home.file("mlq.dll"), 10);
     const QString path = home.file(target);
-    ReportPackage p;
+    ReportPackage p(home.file("mlq.dll"));
     bool started = false;
     p.starter = [&](const QString&, bool) { started = true; };
     try {

@@ -57,7 +57,7 @@ QStringList reportLines(const QList<EvaluationInput>& evaluations, const QString
 {
     TestHome home;
     writeStub(home.file("mlq.dll"), 64);
-    ReportPackage p;
+    ReportPackage p(home.file("mlq.dll"));
     p.starter = nullptr;
     const QString path = home.file("impresso.exe");
     p.BeginPackage(path);
@@ -134,7 +134,7 @@ void ReportTests::textStartsWithGeometryAndPageHeader()
 {
     TestHome home;
     writeStub(home.file("mlq.dll"), 64);
-    ReportPackage p;
+    ReportPackage p(home.file("mlq.dll"));
     p.starter = nullptr;
     const QString path = home.file("impresso.exe");
     p.BeginPackage(path);

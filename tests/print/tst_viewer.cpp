@@ -38,7 +38,7 @@ ReportSplit split(int seq, double ms)
 QString writeReportPackage(const TestHome& home, const QList<int>& splits)
 {
     QFile::copy(QStringLiteral(MLQ_PATH), home.file("mlq.dll"));
-    ReportPackage p;
+    ReportPackage p(home.file("mlq.dll"));
     p.starter = nullptr;
     const QString path = home.file("impresso.exe");
     p.BeginPackage(path);

@@ -1,0 +1,64 @@
+#include "ListReport.h"
+#include "ReportPackage.h"
+#include "ReportText.h"
+#include "common/TextFormats.h"
+
+namespace zarnel {
+
+using namespace report;
+
+void measureListColumns(ListData& list)
+{
+    for (int c = 0; c < list.columns.size(); ++c) {
+        int w = int(list.columns[c].label.size());
+        for (const QStringList& row : list.rows)
+            w = std::max(w, int(trimText(row.value(c)).size()));
+        list.columns[c].width = w;
+    }
+}
+
+int listWidth(const ListData& list)
+{
+    int w = 0;
+    for (const ListColumn& c : list.columns)
+        w += c.width + 1;
+    return w - 1;
+}
+
+QString listCell(const ListColumn& c, const QString& text)
+{
+    const QString cut = text.left(c.width);
+    return (c.text ? cut.leftJustified(c.width, QLatin1Char(' ')) : cut.rightJustified(c.width, QLatin1Char(' ')))
+           + QLatin1Char(' ');
+}
+
+void writeList(ReportPackage& p, const ListData& list, int width)
+{
+    const int w = std::max(width, kListMinWidth);
+    const int l = w / 2;
+    p.WritePackageLine(formatInt(l, 3, 3) + kCRLF + formatInt(w, 3, 3) + kCRLF);
+    const QString rule(w, QLatin1Char('='));
+    QString heading;
+    for (const ListColumn& c : list.columns)
+        heading += listCell(c, c.label);
+
+    p.LineCount = 67;
+    for (const QStringList& row : list.rows) {
+        if (p.LineCount > 62) {
+            p.LineCount = 0;
+            p.WritePackageLine(kFF + kCRLF + kSTX + rule + kCRLF);
+            p.WritePackageLine(kSTX + QStringLiteral("Zarnel 4.0 QUELRA   -   Listagem de Avaliações") + kCRLF);
+            p.WritePackageLine(kSTX + kCRLF);
+            p.WritePackageLine(kSTX + kCRLF);
+            p.WritePackageLine(kSTX + heading + kCRLF);
+            p.WritePackageLine(kSTX + rule + kCRLF);
+            p.WritePackageLine(kETX + QStringLiteral(" ") + kCRLF);
+        }
+        QString line;
+        for (int c = 0; c < list.columns.size(); ++c)
+            line += listCell(list.columns[c], row.value(c));
+        p.WritePackageLine(kETX + line + kCRLF);
+    }
+}
+
+} // namespace zarnel

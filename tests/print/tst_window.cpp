@@ -1,0 +1,319 @@
+// The printer's main window: start-up, the grid, reports of the selected
+// evaluations in table order, viewing earlier packages, the data export.
+#include "PrintTestSupport.h"
+#include "TestHome.h"
+#include "common/Cp1252.h"
+#include "common/ScriptedDialogs.h"
+#include "common/Settings.h"
+#include "data/DBGrid.h"
+#include "data/Store.h"
+#include "data/Table.h"
+#include "print/PrinterData.h"
+#include "print/PrinterWindow.h"
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace zarnel;
+using namespace zarnel::test;
+
+namespace {
+
+struct Started {
+    QString path;
+    bool maximised = false;
+};
+
+// A program folder with a stub, a store of evaluations and the window.
+struct Printer {
+    TestHome home;
+    std::unique_ptr<TD> td;
+    std::unique_ptr<TForm1> form;
+    QList<Started> started;
+
+    explicit Printer(bool withStub = true)
+    {
+        if (withStub)
+            writeStub(home.file("mlq.dll"), 256);
+        td = std::make_unique<TD>(home.path());
+    }
+    void open()
+    {
+        td->maval().refresh();
+        form = std::make_unique<TForm1>(*td);
+        form->starter = [this](const QString& p, bool max) { started.append({p, max}); };
+        form->stubPath = home.file("mlq.dll");
+        form->show();
+        form->FormCreate();
+    }
+    // Control-click on the rows of the given evaluation numbers, in that order.
+    void select(const QList<int>& numbers)
+    {
+        DBGrid& g = form->grid();
+        for (int n : numbers) {
+            int row = -1;
+            for (int r = 0; r < td->maval().recordCount(); ++r)
+                if (td->maval().recordAt(r).asInteger(QStringLiteral("Avaliacao")) == n)
+                    row = r;
+            QVERIFY(row >= 0);
+            g.scrollTo(g.model().index(row, 0));
+            const QRect cell = g.visualRect(g.model().index(row, 1));
+            QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+        }
+    }
+};
+
+QStringList evaluationNumbersIn(const QString& package)
+{
+    QStringList out;
+    for (const QString& l : readPackage(package).lines)
+        if (l.startsWith(QStringLiteral("\x03" "Avaliação : ")))
+            out << l.mid(13, 4).trimmed();
+    return out;
+}
+
+} // namespace
+
+class WindowTests : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { startWatchdog(120000); }
+    void startUp_data();
+    void startUp();
+    void gridShowsThePrintersFields();
+    void reportVisitsSelectionInTableOrder();
+    void reportRefusals_data();
+    void reportRefusals();
+    void viewButtonsOpenTheSameDialog();
+    void exportOfEvaluationsAndSplits();
+    void exportToAnUnwritableFolder();
+};
+
+void WindowTests::startUp_data()
+{
+    QTest::addColumn<bool>("withStub");
+    QTest::addColumn<QString>("lab");
+    QTest::newRow("stub and laboratory") << true << "LABORATÓRIO CENTRAL";
+    QTest::newRow("no laboratory stored") << true << "";
+    QTest::newRow("stub missing closes silently") << false << "X";
+}
+
+void WindowTests::startUp()
+{
+    QFETCH(bool, withStub);
+    QFETCH(QString, lab);
+    Printer p(withStub);
+    if (!lab.isEmpty())
+        Settings::write(QStringLiteral("Laboratorio"), lab);
+    ScriptedDialogs dialogs;
+    p.td->maval().refresh();
+    p.form = std::make_unique<TForm1>(*p.td);
+    p.form->stubPath = p.home.file("mlq.dll");
+    QSignalSpy closed(p.form.get(), &TForm1::closed);
+    p.form->show();
+    p.form->FormCreate();
+    QVERIFY(QDir(p.home.file("relatorios")).exists());
+    QCOMPARE(p.form->reportsFolder(), p.home.file("relatorios"));
+    QCOMPARE(p.form->laboratoryName(), lab);
+    QVERIFY(p.form->windowTitle().startsWith(QStringLiteral("Zarnel Printer ")));
+    if (withStub) {
+        // The close request would be handled by the next events.
+        QCoreApplication::processEvents();
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(p.form->isVisible());
+    } else {
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(!p.form->isVisible());
+    }
+    QVERIFY(dialogs.calls().isEmpty());
+}
+
+void WindowTests::gridShowsThePrintersFields()
+{
+    Printer p;
+    addEvaluation(p.td->store(), 5, {{"Tempototal", 65432}, {"Velocidademaxima", 7.5}, {"Data", "2004-01-02"}});
+    p.open();
+    const TableModel& m = p.form->grid().model();
+    QCOMPARE(m.columnCount(), 32);
+    QStringList titles;
+    for (int c = 0; c < m.columnCount(); ++c)
+        titles << m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    QCOMPARE(titles.mid(0, 4), (QStringList{"Avaliação", "Data", "Nome", "Nascimento"}));
+    QVERIFY(!titles.contains(QStringLiteral("Prot.")));
+    const int tt = titles.indexOf(QStringLiteral("T.ms total"));
+    QCOMPARE(m.data(m.index(0, tt), Qt::DisplayRole).toString(), QStringLiteral("01:05.432"));
+    QCOMPARE(m.data(m.index(0, titles.indexOf(QStringLiteral("M/S Max"))), Qt::DisplayRole).toString(), QStringLiteral("7,50"));
+    QCOMPARE(m.data(m.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("02/01/2004"));
+}
+
+void WindowTests::reportVisitsSelectionInTableOrder()
+{
+    Printer p;
+    for (int n : {3, 7, 12, 20})
+        addEvaluation(p.td->store(), n, {{"AvaliadoNome", QStringLiteral("ATLETA %1").arg(n)}},
+                      {{0, 0, 150}, {1, 10, 1500, 6.67}, {2, 10, 1300, 7.69}});
+    Settings::write(QStringLiteral("Laboratorio"), QStringLiteral("LAB UM"));
+    p.open();
+    p.select({12, 3, 7});
+    ScriptedDialogs dialogs;
+    const QString path = p.home.file("relatorios/avaliacoes.exe");
+    dialogs.answerText(path);
+    p.form->Button2Click();
+    QCOMPARE(dialogs.calls().size(), 1);
+    QCOMPARE(dialogs.calls()[0].kind, DialogCall::SaveFile);
+    QCOMPARE(dialogs.calls()[0].caption, QStringLiteral("Arquivo a ser criado:"));
+    QCOMPARE(dialogs.calls()[0].defaultText, QStringLiteral("impresso.exe"));
+    QCOMPARE(evaluationNumbersIn(path), (QStringList{"3", "7", "12"}));
+    QVERIFY(readPackage(path).lines.contains(QStringLiteral("\x02Laboratório: LAB UM")));
+    QCOMPARE(p.started.size(), 1);
+    QCOMPARE(p.started[0].path, path);
+    QVERIFY(p.started[0].maximised);
+    QCOMPARE(QDir::currentPath(), QDir(p.home.path()).absolutePath());
+    // The last one visited stays current.
+    QCOMPARE(p.td->maval().fieldByName(QStringLiteral("Avaliacao")).asInteger(), 12);
+}
+
+void WindowTests::reportRefusals_data()
+{
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<QString>("answer");    // "" = cancel the save dialog
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("nothing selected") << false << "" << false
+                                      << QStringList{"É necessário selecionar os testes antes..."};
+    QTest::newRow("dialog cancelled") << true << "" << false << QStringList{};
+    QTest::newRow("replacing refused") << true << "x.exe" << true
+                                       << QStringList{"O arquivo \"x.exe\" já existe.\nDeseja substituí-lo?"};
+}
+
+void WindowTests::reportRefusals()
+{
+    QFETCH(bool, select);
+    QFETCH(QString, answer);
+    QFETCH(bool, fileExists);
+    QFETCH(QStringList, texts);
+    Printer p;
+    addEvaluation(p.td->store(), 1, {});
+    p.open();
+    if (select)
+        p.select({1});
+    const QString path = answer.isEmpty() ? QString() : p.home.file("relatorios/" + answer);
+    if (fileExists) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("antigo");
+    }
+    ScriptedDialogs dialogs;
+    if (select) {
+        if (path.isEmpty())
+            dialogs.answerCancel();
+        else
+            dialogs.answerText(path);
+        dialogs.answerButton(No);
+    }
+    p.form->Button2Click();
+    QStringList messages;
+    for (const DialogCall& c : dialogs.calls())
+        if (c.kind == DialogCall::Message)
+            messages << c.text;
+    QCOMPARE(messages, texts);
+    QVERIFY(p.started.isEmpty());
+    if (fileExists) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("antigo"));
+    }
+}
+
+void WindowTests::viewButtonsOpenTheSameDialog()
+{
+    Printer p;
+    p.open();
+    ScriptedDialogs dialogs;
+    const QString chosen = p.home.file("relatorios/antigo.exe");
+    dialogs.answerText(chosen);
+    dialogs.answerCancel();
+    p.form->button(QStringLiteral("Button4"))->click();
+    p.form->button(QStringLiteral("Button6"))->click();
+    QCOMPARE(dialogs.calls().size(), 2);
+    for (const DialogCall& c : dialogs.calls()) {
+        QCOMPARE(c.kind, DialogCall::OpenFile);
+        QCOMPARE(c.caption, QStringLiteral("Relatórios Disponíveis"));
+        QCOMPARE(c.text, p.form->reportsFolder());
+    }
+    QCOMPARE(p.started.size(), 1);
+    QCOMPARE(p.started[0].path, chosen);
+    QVERIFY(!p.started[0].maximised);
+}
+
+void WindowTests::exportOfEvaluationsAndSplits()
+{
+    Printer p;
+    addEvaluation(p.td->store(), 2,
+                  {{"Observacoes", QStringLiteral("linha um\r\nlinha\tdois")}, {"Velocidademaxima", 7.5},
+                   {"AvaliadoNome", QStringLiteral("JOÃO")}},
+                  {{0, 0, 150}, {1, 10, 1500, 6.67, 24.0, 1.5, 10, 1500, 7.5}, {2, 10, 1300}, {3, 10, 1200}, {4, 10, 1100}});
+    addEvaluation(p.td->store(), 9, {}, {{1, 10, 1000}, {2, 10, 900}, {3, 10, 800}});
+    p.open();
+    p.select({9, 2});
+    ScriptedDialogs dialogs;
+    const QString path = p.home.file("relatorios/dados.sdf");
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(100000, 'X'));
+    }
+    dialogs.answerText(path);
+    p.form->Button1Click();
+    QCOMPARE(dialogs.calls().size(), 1);
+    QCOMPARE(dialogs.calls()[0].caption, QStringLiteral("Arquivo a ser criado:"));
+    QVERIFY(p.started.isEmpty());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(!bytes.contains('X'));
+    QVERIFY(bytes.contains("JO\xc3O")); // Windows-1252
+    QVERIFY(bytes.endsWith("\r\n"));
+    const QStringList lines = fromCp1252(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 14);
+    const QStringList heading = lines[0].split(QLatin1Char('\t'));
+    QCOMPARE(heading.size(), 34);
+    QCOMPARE(heading.mid(0, 4), (QStringList{"Avaliação", "Data", "Nome", "Nascimento"}));
+    QCOMPARE(heading.last(), QStringLiteral("Avaliador"));
+    const QStringList values = lines[1].split(QLatin1Char('\t'));
+    QCOMPARE(values.size(), 34);
+    QCOMPARE(values[0], QStringLiteral("2"));
+    QCOMPARE(values[7], QString()); // Apelido empty, still in its place
+    QCOMPARE(values[heading.indexOf(QStringLiteral("M/S Max"))], QStringLiteral("7,50"));
+    QCOMPARE(values[32], QStringLiteral("linha um*linha_dois"));
+    QCOMPARE(lines[2], QStringLiteral("Avaliacao\tSeq\tM\tT\tM/S\tKm/H\tM/S²\tMetrosacm\tMilisegundosacm\tMsacm\tKmhacm\tAceleracaoacm"));
+    QCOMPARE(lines[3], QStringLiteral("2\t0\t0\t150\t\t\t\t\t\t\t\t"));
+    QCOMPARE(lines[4], QStringLiteral("2\t1\t10\t1500\t6,7\t24,0\t1,5\t10\t1500\t7,5\t\t"));
+    QVERIFY(lines[8].startsWith(QStringLiteral("Avaliação\t")));
+    QVERIFY(lines[9].startsWith(QStringLiteral("9\t")));
+}
+
+void WindowTests::exportToAnUnwritableFolder()
+{
+    Printer p;
+    addEvaluation(p.td->store(), 1, {});
+    p.open();
+    p.select({1});
+    ScriptedDialogs dialogs;
+    dialogs.answerText(p.home.file("nao-existe/dados.sdf"));
+    p.form->Button1Click();
+    QCOMPARE(dialogs.calls().size(), 2);
+    QCOMPARE(dialogs.calls()[1].icon, MsgIcon::Critical);
+    QVERIFY2(dialogs.calls()[1].text.startsWith(QStringLiteral("Não foi possível criar o arquivo")),
+             qPrintable(dialogs.calls()[1].text));
+}
+
+int runWindowTests(int argc, char** argv)
+{
+    WindowTests t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_window.moc"
