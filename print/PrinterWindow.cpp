@@ -96,6 +96,8 @@ void TForm1::buildUi()
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setReadOnly(true);
     DBGrid1->setMultiSelect(true);
+    // The current row is not selected until the user clicks it.
+    DBGrid1->clearSelection();
     DBGrid1->setFont(courier11());
     QFont titles(QStringLiteral("Liberation Sans"));
     titles.setPixelSize(11);
