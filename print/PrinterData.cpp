@@ -5,6 +5,7 @@
 #include "data/Store.h"
 #include "data/Table.h"
 #include "common/ProgramFolder.h"
+#include "spreadsheet/CriteriaFilter.h"
 
 namespace zarnel {
 
@@ -28,6 +29,9 @@ void TD::DataModuleCreate()
     saval_ = new Table(*store_, printfields::saval(), this);
     printfields::attachTotalTimeText(*maval_);
     saval_->setMaster(maval_, QStringLiteral("Avaliacao"), QStringLiteral("Avaliacao"));
+    // An empty criteria list accepts every evaluation.
+    attachCriteriaFilter(*maval_, criteria_);
+    maval_->setFiltered(true);
     maval_->open();
     saval_->open();
 }

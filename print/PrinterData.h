@@ -2,6 +2,7 @@
 // TD, the printer's data module: the store's evaluations and splits in the
 // printer's field formats (splits following the current evaluation), and
 // the selection criteria.
+#include "spreadsheet/CriteriaList.h"
 #include <QObject>
 #include <memory>
 
@@ -22,11 +23,13 @@ public:
     Table& maval() const { return *maval_; }
     Table& saval() const { return *saval_; }
     const QString& folder() const { return folder_; }
+    CriteriaList& criteria() { return criteria_; }
 
 private:
     void DataModuleCreate();
     QString folder_;
     std::unique_ptr<Store> store_;
+    CriteriaList criteria_;
     Table* maval_ = nullptr; // children of this object
     Table* saval_ = nullptr;
 };

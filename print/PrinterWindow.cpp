@@ -8,6 +8,7 @@
 #include "common/ProgramFolder.h"
 #include "common/Settings.h"
 #include "data/DBGrid.h"
+#include "spreadsheet/CriteriaGrid.h"
 #include "data/DatasetError.h"
 #include "data/Table.h"
 #include <QApplication>
@@ -103,6 +104,8 @@ void TForm1::buildUi()
     titles.setPixelSize(11);
     DBGrid1->horizontalHeader()->setFont(titles);
     DBGrid1->fitColumns();
+    // Title click: criterion dialog (no capture in print), aqua columns.
+    criteria_ = new CriteriaGrid(*DBGrid1, td_.criteria());
     layout->addWidget(DBGrid1);
 }
 

@@ -8,6 +8,7 @@ class QPushButton;
 
 namespace zarnel {
 
+class CriteriaGrid;
 class DBGrid;
 class TD;
 
@@ -27,6 +28,7 @@ public:
     void Button3Click(); // "&Fechar"
 
     DBGrid& grid() const { return *DBGrid1; }
+    CriteriaGrid& criteriaGrid() const { return *criteria_; }
     const QString& reportsFolder() const { return ReportsFolder; }
     const QString& laboratoryName() const { return LaboratoryName; }
     QPushButton* button(const QString& name) const;
@@ -54,6 +56,7 @@ private:
     QString ReportsFolder;
     QString LaboratoryName;
     DBGrid* DBGrid1 = nullptr;
+    CriteriaGrid* criteria_ = nullptr; // child of the grid
 };
 
 } // namespace zarnel

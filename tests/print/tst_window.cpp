@@ -10,6 +10,11 @@
 #include "data/Table.h"
 #include "print/PrinterData.h"
 #include "print/PrinterWindow.h"
+#include "spreadsheet/CriteriaGrid.h"
+#include "spreadsheet/CriterionDialog.h"
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -89,6 +94,7 @@ private slots:
     void viewButtonsOpenTheSameDialog();
     void exportOfEvaluationsAndSplits();
     void exportToAnUnwritableFolder();
+    void criteriaNarrowTheGrid();
 };
 
 void WindowTests::startUp_data()
@@ -308,6 +314,32 @@ void WindowTests::exportToAnUnwritableFolder()
     QCOMPARE(dialogs.calls()[1].icon, MsgIcon::Critical);
     QVERIFY2(dialogs.calls()[1].text.startsWith(QStringLiteral("Não foi possível criar o arquivo")),
              qPrintable(dialogs.calls()[1].text));
+}
+
+void WindowTests::criteriaNarrowTheGrid()
+{
+    Printer p;
+    addEvaluation(p.td->store(), 1, {{"AvaliadoNome", QStringLiteral("ANA")}});
+    addEvaluation(p.td->store(), 2, {{"AvaliadoNome", QStringLiteral("BIA")}});
+    addEvaluation(p.td->store(), 3, {{"AvaliadoNome", QStringLiteral("ANABELA")}});
+    p.open();
+    DBGrid& g = p.form->grid();
+    QCOMPARE(g.model().rowCount(), 3);
+    QVERIFY(!g.model().data(g.model().index(0, 0), Qt::BackgroundRole).isValid());
+    // A click on the "Nome" title: "Inicia com" ANA.
+    p.form->criteriaGrid().runDialog = [](TForm7& d) {
+        d.criter->setCurrentIndex(1);
+        d.valor->setText(QStringLiteral("ana"));
+        return int(QDialog::Accepted);
+    };
+    QTest::mouseClick(g.horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(g.columnViewportPosition(2) + 5, g.horizontalHeader()->height() / 2));
+    QCOMPARE(p.td->criteria().entry(QStringLiteral("AvaliadoNome")), QStringLiteral("1ANA"));
+    QTRY_COMPARE(g.model().rowCount(), 2);
+    const QColor aqua(0, 255, 255);
+    QCOMPARE(g.model().data(g.model().index(0, 2), Qt::BackgroundRole).value<QColor>(), aqua);
+    QCOMPARE(g.model().data(g.model().index(0, 0), Qt::BackgroundRole).value<QColor>(), aqua);
+    QVERIFY(!g.model().data(g.model().index(0, 1), Qt::BackgroundRole).isValid());
 }
 
 int runWindowTests(int argc, char** argv)
