@@ -76,7 +76,7 @@ void writeReports(TD& td, const QString& stub, const QString& path)
     p.FinishPackage(path);
 }
 
-QString stubPath(const QTemporaryDir& dir)
+QString stubPath([[maybe_unused]] const QTemporaryDir& dir)
 {
 #ifdef MLQ_PATH
     return QStringLiteral(MLQ_PATH);
