@@ -89,11 +89,13 @@ QString stubPath([[maybe_unused]] const QTemporaryDir& dir)
 #endif
 }
 
-// Store opened and filled once per process for each size.
+// Stores opened and filled once per process for each size; closed before
+// the application object goes.
+std::map<int, std::unique_ptr<TD>> made;
+
 TD& dataOf(int evaluations)
 {
     static QTemporaryDir dir;
-    static std::map<int, std::unique_ptr<TD>> made;
     auto& td = made[evaluations];
     if (!td) {
         const QString folder = dir.filePath(QString::number(evaluations));
@@ -162,5 +164,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    made.clear();
     return 0;
 }
