@@ -14,6 +14,7 @@
 #include "data/DBGrid.h"
 #include "data/DatasetError.h"
 #include "data/EvaluationTables.h"
+#include "data/Field.h"
 #include "data/Metrics.h"
 #include "data/Store.h"
 #include "data/TableRules.h"
@@ -51,6 +52,43 @@ void boldColour(QWidget* w, const QColor& c)
         w->setPalette(p);
     }
 }
+
+// An editable result: the display text (its format) while it does not have
+// the focus, the plain value while the user edits it.
+class ResultEdit : public DBEdit {
+public:
+    ResultEdit(Table& table, const QString& field, QWidget* parent) : DBEdit(table, field, parent), table_(table)
+    {
+        for (auto signal : {&Table::currentChanged, &Table::rowChanged})
+            connect(&table, signal, this, &ResultEdit::showDisplay);
+        connect(&table, &Table::stateChanged, this, &ResultEdit::showDisplay);
+        showDisplay();
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        setText(this->field().asString());
+        setModified(false);
+        DBEdit::focusInEvent(e);
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        DBEdit::focusOutEvent(e);
+        showDisplay();
+    }
+
+private:
+    void showDisplay()
+    {
+        if (hasFocus() || !table_.active())
+            return;
+        setText(this->field().displayText());
+        setModified(false);
+        setCursorPosition(0);
+    }
+    Table& table_;
+};
 
 // Runs f, showing a refused table operation in the standard error box.
 template <typename F>
@@ -238,7 +276,7 @@ QWidget* TForm5::buildResults()
             reacao->setReadOnly(true);
             box = reacao;
         } else if (r.editable) {
-            auto* e = new DBEdit(maval_, QString::fromLatin1(r.field), results);
+            auto* e = new ResultEdit(maval_, QString::fromLatin1(r.field), results);
             e->onError = [this](const QString& text) { dialogs().showError(this, text); };
             editableResults_.append(e);
             box = e;

@@ -56,9 +56,9 @@ int main(int argc, char** argv)
     TForm5 form(*fx.db, criteria, search, services);
     form.show();
     criteria.set(QStringLiteral("Tipo"), 0, QStringLiteral("CABO"));
-    criteria.set(QStringLiteral("Velocidademaxima"), 3, QStringLiteral("7"));
+    criteria.set(QStringLiteral("Data"), 2, QStringLiteral("/2004"));
     fx.db->maval().refresh();
-    form.criteriaGrid()->selectColumn(8);
+    form.criteriaGrid()->selectColumn(1);
     fx.db->saval().first();
     shoot(QStringLiteral("shot-spreadsheet-criteria.png"));
 
