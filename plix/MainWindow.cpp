@@ -19,7 +19,7 @@
 #include "ToolbarIcons.h"
 #include "charts/ChartWindow.h"
 #include "spreadsheet/DataSpreadsheet.h"
-#include "TextBox.h"
+#include "common/TextBox.h"
 #include "common/Dialogs.h"
 #include "common/FileVersion.h"
 #include "common/ProgramFolder.h"

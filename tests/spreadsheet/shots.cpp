@@ -2,7 +2,7 @@
 // (run under xvfb-run with openbox); not a test. Writes shot-*.png into the
 // folder given as the first argument.
 #include "SheetFixture.h"
-#include "TextBox.h"
+#include "common/TextBox.h"
 #include "catalogues/SearchState.h"
 #include "charts/ChartWindow.h"
 #include "data/DBGrid.h"
