@@ -18,6 +18,8 @@
 #include "TfrmCapturando.h"
 #include "ToolbarIcons.h"
 #include "charts/ChartWindow.h"
+#include "spreadsheet/DataSpreadsheet.h"
+#include "common/TextBox.h"
 #include "common/Dialogs.h"
 #include "common/FileVersion.h"
 #include "common/ProgramFolder.h"
@@ -202,11 +204,6 @@ void TForm1::captureCaptionChanged(const QString& caption)
 
 // ---- Menu and toolbar --------------------------------------------------
 
-void TForm1::notYetAvailable()
-{
-    dialogs().showMessage(this, QStringLiteral("Esta função ainda não está disponível nesta versão."));
-}
-
 void TForm1::Protocolos1Click() { openProtocolCatalogue(*tables_, this); }
 void TForm1::Grupos1Click() { openGroupCatalogue(*tables_, search_, this); }
 void TForm1::Usuarios1Click() { openAthleteCatalogue(*tables_, search_, this); }
@@ -242,7 +239,12 @@ void TForm1::Planilhadedados1Click()
         dialogs().showMessage(this, QStringLiteral("Esta opção não é disponível durante a captura."));
         return;
     }
-    notYetAvailable();
+    TForm5::Services services;
+    services.captureActive = [this] { return CaptureActive(); };
+    services.showText = [](const QString& text, QWidget* parent) { ShowTextBox(text, parent); };
+    TForm5 form(*tables_, criteria_, search_, std::move(services), this);
+    spreadsheet_ = &form;
+    form.exec();
 }
 
 void TForm1::PlanilhaporAvaliado1Click() { RunAndWait(QStringLiteral("plixaval")); }

@@ -11,6 +11,7 @@
 #include "TestBuffer.h"
 #include "catalogues/SearchState.h"
 #include "charts/LiveGraph.h"
+#include "spreadsheet/CriteriaList.h"
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -78,7 +79,7 @@ public:
     TestRecorder& recorder() { return *recorder_; }
     bool CaptureActive() const { return control_->CaptureActive(); }
     tmap* captureBlock() const { return block_.get(); }
-    QStringList& criteria() { return criteria_; }
+    CriteriaList& criteria() { return criteria_; }
     // The word search's memory, shared by the catalogue windows and the picker.
     SearchState& search() { return search_; }
     LiveGraphs& liveGraphs() { return liveGraphs_; }
@@ -150,7 +151,6 @@ private:
     void buildMenu();
     void buildToolBar();
     void buildClientArea();
-    void notYetAvailable();
     bool pollOnce();
     void FormCloseQuery();
     void recordPendingAtClose();
@@ -169,7 +169,7 @@ private:
     PollTimer* pollTimer_ = nullptr;
     LiveGraphs liveGraphs_;
     OtherWindows others_;
-    QStringList criteria_;
+    CriteriaList criteria_;
     SearchState search_;
     QPointer<QWidget> spreadsheet_;
     bool BackupRequested = false;

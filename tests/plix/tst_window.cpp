@@ -258,13 +258,13 @@ private slots:
             QCOMPARE(opened[0], opened[1]);
         }
         QCOMPARE(opened.first().section(QLatin1Char(' '), 0, 0), QStringLiteral("zarnel::TForm2"));
-        closer.stop();
-        // The data spreadsheet comes with a later part of the suite.
-        fx.dialogs.clear();
+        // The data spreadsheet, from the menu and from its toolbar button.
+        opened.clear();
         fx.w->Planilhadedados1->trigger();
         fx.w->ToolButton12->click();
-        QCOMPARE(fx.dialogs.calls().size(), 2);
-        QCOMPARE(fx.dialogs.calls()[0].text, fx.dialogs.calls()[1].text);
+        QCOMPARE(opened, (QStringList{"zarnel::TForm5 Planilha de dados", "zarnel::TForm5 Planilha de dados"}));
+        QVERIFY(!fx.w->spreadsheet());
+        closer.stop();
 
         QCOMPARE(fx.w->Sair->toolTip(), QStringLiteral("Encerra o sistema"));
         fx.dialogs.clear();

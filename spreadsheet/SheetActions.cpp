@@ -1,0 +1,110 @@
+#include "SheetActions.h"
+#include "common/TextFormats.h"
+#include "data/Field.h"
+#include "data/Store.h"
+#include "data/Table.h"
+#include <array>
+
+namespace zarnel {
+
+QString averagesText(Table& maval)
+{
+    static const char* const names[7] = {"Velocidademaxima", "Velocidademinima", "Velocidademedia", "Aceleracaomaxima",
+                                         "Aceleracaominima", "Aceleracaomedia", "fadiga"};
+    std::array<int, 7> idx{};
+    for (int i = 0; i < 7; ++i)
+        idx[size_t(i)] = maval.fieldByName(QString::fromLatin1(names[i])).index();
+    std::array<float, 7> sum{};
+    int count = 0;
+    maval.disableControls();
+    try {
+        maval.first();
+        for (int row = 0; row < maval.recordCount(); ++row) {
+            const Record r = maval.recordAt(row);
+            for (int i = 0; i < 7; ++i)
+                sum[size_t(i)] = float(double(sum[size_t(i)]) + r.at(idx[size_t(i)]).toDouble()); // empty reads 0
+            ++count;
+        }
+        if (count > 0)
+            maval.last();
+    } catch (...) {
+        maval.enableControls();
+        throw;
+    }
+    maval.enableControls();
+    if (count > 1)
+        for (float& s : sum)
+            s /= float(count);
+    auto f = [](double v) { return formatFixed(v, 7, 2); };
+    auto kmh = [&](float v) { return f(double(v) * 3.6); };
+    const QString sep = QStringLiteral("\n");
+    return QStringLiteral("Média das avaliações") + sep
+           + QStringLiteral("Velocidade  (M/S) -> Max: %1 Min: %2 Med: %3").arg(f(sum[0]), f(sum[1]), f(sum[2])) + sep
+           + QStringLiteral("Velocidade (Km/h) -> Max: %1 Min: %2 Med: %3")
+                 .arg(kmh(sum[0]), kmh(sum[1]), kmh(sum[2]))
+           + sep + QStringLiteral("Aceleração (M/S²) -> Max: %1 Min: %2 Med: %3").arg(f(sum[3]), f(sum[4]), f(sum[5]))
+           + sep + QStringLiteral("%Fadiga           -> Med: %1").arg(f(sum[6]));
+}
+
+bool extremeAllowed(const Table& maval, int field)
+{
+    if (field < 0 || field >= maval.fieldCount())
+        return false;
+    const FieldType t = maval.field(field).type();
+    return t == FieldType::Integer || t == FieldType::AutoInc || t == FieldType::Number;
+}
+
+int extremeEvaluation(Table& maval, int field, bool greatest)
+{
+    const int keyField = maval.fieldByName(QStringLiteral("Avaliacao")).index();
+    int bestKey = -1;
+    double best = 0;
+    for (int row = 0; row < maval.recordCount(); ++row) {
+        const Record r = maval.recordAt(row);
+        const double v = r.at(field).toDouble();
+        if (row == 0 || (greatest ? v > best : v < best)) {
+            best = v;
+            bestKey = r.at(keyField).toInt();
+        }
+    }
+    return bestKey;
+}
+
+void jumpToExtreme(Table& maval, int field, bool greatest)
+{
+    maval.disableControls();
+    int key = -1;
+    try {
+        key = extremeEvaluation(maval, field, greatest);
+        if (key >= 0)
+            maval.findKey(key);
+    } catch (...) {
+        maval.enableControls();
+        throw;
+    }
+    maval.enableControls();
+    maval.refresh();
+}
+
+void deleteEvaluation(Table& maval, Table& saval)
+{
+    if (!maval.active() || maval.isEmpty())
+        return;
+    Transaction tx(maval.store());
+    saval.disableControls();
+    try {
+        saval.deleteAll();
+        maval.deleteRecord();
+        tx.commit();
+    } catch (...) {
+        saval.enableControls();
+        try {
+            maval.refresh();
+        } catch (...) {
+        }
+        throw;
+    }
+    saval.enableControls();
+}
+
+} // namespace zarnel

@@ -1,0 +1,31 @@
+#pragma once
+// What the data spreadsheet does to the evaluations shown, without its
+// window: the averages text, the jump to a column's extreme, deleting an
+// evaluation with its splits.
+#include <QString>
+
+namespace zarnel {
+
+class Table;
+
+// "&Médias": walks the shown evaluations from the first to the last (which
+// stays current) and builds the text of the seven means (single precision
+// sums, as the figures were summed before).
+QString averagesText(Table& maval);
+
+// Whether "<" and ">" work on a field (the integer and floating-point ones).
+bool extremeAllowed(const Table& maval, int field);
+inline const char* const kExtremeRefusal = "Opção não disponível neste campo";
+
+// The Avaliacao of the shown evaluation with the greatest (or smallest)
+// value of the field, the first in table order on a tie; empty values read
+// as 0. -1 when nothing is shown.
+int extremeEvaluation(Table& maval, int field, bool greatest);
+// The key handler's walk and the move to the evaluation found.
+void jumpToExtreme(Table& maval, int field, bool greatest);
+
+// Deletes maval's current evaluation and all its splits in one transaction.
+// Throws DatasetError (nothing deleted) when the store refuses.
+void deleteEvaluation(Table& maval, Table& saval);
+
+} // namespace zarnel
