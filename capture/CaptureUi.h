@@ -32,6 +32,8 @@ public:
     virtual QWidget* dialogParent() const { return nullptr; }
     // An error escaped the handling of a message (a failed recording, say).
     virtual void reportError(const QString& text);
+    // A message waits in the ring because the store refused its journal row.
+    virtual void reportStoreHold(const QString& text) { Q_UNUSED(text); }
 };
 
 } // namespace zarnel

@@ -1,7 +1,11 @@
 #include "IdlePoll.h"
+#include "CaptureJournal.h"
+#include "CaptureMessage.h"
 #include "CaptureUi.h"
 #include "MessageHandler.h"
+#include "data/Store.h"
 #include "tmap.h"
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -14,12 +18,80 @@ void copyMessage(const uchar* slot, MessageCopy& copy)
     std::memcpy(copy.bytes.data(), slot, std::size_t(copy.size));
 }
 
+int endsWaiting(const tmap& block)
+{
+    const CaptureHeader* h = block.Header();
+    if (!h)
+        return 0;
+    const int count = std::clamp<int>(loadField(h->Count), 0, kSlotCount);
+    int k = loadField(h->ReadIndex);
+    if (k < 1 || k > kSlotCount)
+        return 0;
+    int ends = 0;
+    for (int i = 0; i < count; ++i, k = nextSlot(k))
+        if (block.Slot(k)[0] == EndOfTestMessage)
+            ++ends;
+    return ends;
+}
+
+void IdlePoll::takeOut(CaptureHeader* h, int slot)
+{
+    block_.Lock();
+    storeField(h->Count, loadField(h->Count) - 1);
+    storeField(h->ReadIndex, nextSlot(slot));
+    block_.Unlock();
+}
+
+void IdlePoll::takeLeftover()
+{
+    serviceGone_ = true;
+    draining_ = true;
+}
+
+void IdlePoll::checkService()
+{
+    if (!block_.Existed() || (sinceCheck_.isValid() && sinceCheck_.elapsed() < 1000))
+        return;
+    sinceCheck_.start();
+    serviceGone_ = !block_.ServiceRunning();
+}
+
+void IdlePoll::dropCutTest()
+{
+    // No end of test can come any more: the rest of it died with the service.
+    CaptureState& state = handler_.state();
+    const int number = state.test.TestNumber;
+    state.resetTestBuffer();
+    state.NewTest = true;
+    settle();
+    state.Busy = true;
+    ui_.refreshLiveGraphs();
+    ui_.reportError(QStringLiteral("O serviço de captura parou durante o teste %1: o teste ficou incompleto e "
+                                   "não foi gravado.")
+                        .arg(number));
+    state.Busy = false;
+}
+
 bool IdlePoll::step(bool captureActive)
 {
     CaptureHeader* h = block_.Header();
     const qint32 count = h ? loadField(h->Count) : 0;
-    ui_.setStatusText(QStringLiteral("Registros aguardando processamento: ") + QString::number(count));
-    if (!h || !captureActive || count <= 0 || handler_.state().Busy)
+    checkService();
+    QString status = QStringLiteral("Registros aguardando processamento: ") + QString::number(count);
+    if (serviceGone_)
+        status += QStringLiteral(" - O serviço de captura não está em execução");
+    if (!holdReason_.isEmpty())
+        status += QStringLiteral(" - ") + holdReason_;
+    ui_.setStatusText(status);
+    CaptureState& state = handler_.state();
+    const bool taking = captureActive || draining_;
+    if (draining_ && count <= 0 && !state.Busy)
+        draining_ = false;
+    if (h && serviceGone_ && taking && count <= 0 && state.TestPending && !state.Busy) {
+        dropCutTest();
+        return false;
+    }
+    if (!h || !taking || count <= 0 || state.Busy)
         return false;
 
     int i = loadField(h->ReadIndex);
@@ -27,17 +99,93 @@ bool IdlePoll::step(bool captureActive)
         i = 1; // a header out of range must not send the read outside the block
     copyMessage(block_.Slot(i), copy_);
 
-    block_.Lock();
-    storeField(h->Count, loadField(h->Count) - 1);
-    block_.Unlock();
-    storeField(h->ReadIndex, nextSlot(i));
+    if (!journal_) {
+        takeOut(h, i);
+        handle(0);
+        return true;
+    }
+    const MessageView m(copy_.bytes.data(), copy_.size);
+    const bool journalFirst = m.type() == DataMessage || (m.type() == NewTestMessage && state.TestPending);
+    if (!journalFirst) {
+        // Handling it again after a crash does no harm; losing it would.
+        // An end of test whose recording the user put off stays in the ring
+        // until the capture starts again.
+        handle(0);
+        if (!state.KeptForRetry)
+            takeOut(h, i);
+        settle();
+        return true;
+    }
+    qint64 seq = 0;
+    try {
+        seq = journal_->append(i, copy_.message());
+    } catch (const StoreError& e) {
+        // Not journalled, so not taken: it waits in the ring for the store.
+        holdReason_ = QStringLiteral("aguardando o banco de dados");
+        ui_.reportStoreHold(e.text());
+        return false;
+    }
+    holdReason_.clear();
+    takeOut(h, i);
+    handle(seq);
+    settle();
+    return true;
+}
 
+void IdlePoll::handle(qint64 seq)
+{
+    if (journal_ && seq > 0)
+        journal_->setCurrent(seq);
     try {
         handler_.handleMessage(copy_.message());
     } catch (const std::exception& e) {
         ui_.reportError(QString::fromUtf8(e.what()));
     }
-    return true;
+}
+
+void IdlePoll::settle()
+{
+    const CaptureState& state = handler_.state();
+    if (!journal_ || state.TestPending || state.Busy || state.KeptForRetry)
+        return;
+    try {
+        journal_->clearThrough(journal_->current());
+    } catch (const StoreError&) {
+        // Rows left behind are replayed as a test that is not pending.
+    }
+}
+
+int IdlePoll::resume()
+{
+    if (!journal_)
+        return 0;
+    const std::vector<CaptureJournal::Entry> rows = journal_->entries();
+    if (rows.empty())
+        return 0;
+    // Journalled but still in the ring: plix died between the two steps.
+    if (CaptureHeader* h = block_.Header(); h && loadField(h->Count) > 0) {
+        const CaptureJournal::Entry& last = rows.back();
+        const int i = loadField(h->ReadIndex);
+        if (i == last.slot && block_.Slot(i)) {
+            MessageCopy inRing;
+            copyMessage(block_.Slot(i), inRing);
+            if (inRing.size == last.bytes.size()
+                && std::memcmp(inRing.bytes.data(), last.bytes.constData(), std::size_t(inRing.size)) == 0)
+                takeOut(h, i);
+        }
+    }
+    CaptureState& state = handler_.state();
+    state.NewTest = true;
+    state.TestPending = false;
+    state.KeptForRetry = false;
+    for (const CaptureJournal::Entry& e : rows) {
+        copy_.size = std::min<int>(int(e.bytes.size()), kSlotSize);
+        std::memcpy(copy_.bytes.data(), e.bytes.constData(), std::size_t(copy_.size));
+        handle(e.seq);
+    }
+    state.Resumed = state.TestPending;
+    settle();
+    return int(rows.size());
 }
 
 } // namespace zarnel

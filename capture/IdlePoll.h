@@ -3,7 +3,15 @@
 // capture is active and no message is being handled, take the next message
 // out of the ring and hand it to the message handler. The main window's
 // timer calls step(); it takes at most one message per call.
+//
+// With a journal, no message is lost to a crash: a data message (and a new-
+// test mark while a test is pending) is journalled before it leaves the
+// ring; any other message leaves the ring only after it was handled, so an
+// end of test is taken out once its test is stored. resume() puts the state
+// back together at start-up.
 #include "CaptureLayout.h"
+#include <QElapsedTimer>
+#include <QString>
 #include <array>
 #include <span>
 
@@ -12,6 +20,7 @@ namespace zarnel {
 class tmap;
 class MessageHandler;
 class CaptureUi;
+class CaptureJournal;
 
 // The program-wide message copy: one slot's worth of bytes.
 struct MessageCopy {
@@ -24,23 +33,59 @@ struct MessageCopy {
 // length field claims, but never more than the slot holds.
 void copyMessage(const uchar* slot, MessageCopy& copy);
 
+// How many end-of-test messages wait in the ring.
+int endsWaiting(const tmap& block);
+
 class IdlePoll {
 public:
     IdlePoll(tmap& block, MessageHandler& handler, CaptureUi& ui)
         : block_(block), handler_(handler), ui_(ui) {}
+
+    // Messages are journalled in journal (not owned) from now on.
+    void setJournal(CaptureJournal* journal) { journal_ = journal; }
 
     // Returns true when a message was taken, so the caller can poll again at
     // once while a backlog waits. An error from the handler is passed to
     // CaptureUi::reportError; the message counts as taken.
     bool step(bool captureActive);
 
+    // Start-up, before anything new is taken: a journalled message still in
+    // the ring leaves it, then the journal is replayed through the handler
+    // (a finished test is recorded, an unfinished one stays pending). Returns
+    // the number of messages replayed. Throws StoreError.
+    int resume();
+
+    // Drops the journal rows of what is no longer pending (after a capture
+    // stop or the pending question at close).
+    void settle();
+
+    // The messages a dead service left in its block (tmap::Leftover) are
+    // taken from now on even without a capture period, until none is left.
+    void takeLeftover();
+
+    // The service that held the block has died (its liveness lock is gone,
+    // looked at about once a second).
+    bool serviceGone() const { return serviceGone_; }
+
     const MessageCopy& copy() const { return copy_; }
+    // Why the last message could not be taken (empty when it was).
+    const QString& holdReason() const { return holdReason_; }
 
 private:
+    void handle(qint64 seq);
+    void takeOut(CaptureHeader* h, int slot);
+    void checkService();
+    void dropCutTest();
+
     tmap& block_;
     MessageHandler& handler_;
     CaptureUi& ui_;
+    CaptureJournal* journal_ = nullptr;
     MessageCopy copy_;
+    QString holdReason_;
+    QElapsedTimer sinceCheck_;
+    bool serviceGone_ = false;
+    bool draining_ = false;
 };
 
 } // namespace zarnel

@@ -31,6 +31,13 @@ void MessageHandler::handleMessage(std::span<const uchar> message)
         } busy(state_.Busy);
 
         ui_.showLiveGraph();
+        // The rest of a test that was cut off is not the start of a new one.
+        if (m.type() == DataMessage && state_.SetAside) {
+            ++state_.SetAsideCount;
+            return;
+        }
+        if (m.type() == NewTestMessage || m.type() == EndOfTestMessage || m.type() == DiscardTestMessage)
+            state_.SetAside = false;
         switch (m.type()) {
         case NewTestMessage:
             state_.NewTest = true;

@@ -1,5 +1,6 @@
 #include "ServiceBlock.h"
 #include "CaptureLiveness.h"
+#include "MutexWait.h"
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -80,18 +81,13 @@ bool ServiceBlock::open(QString* error)
     if (::stat(names_.mutexFile().constData(), &st) == 0 && st.st_uid != ::geteuid())
         return fail(QStringLiteral("the mutex %1 belongs to another user").arg(QString::fromLatin1(names_.mutex)));
 
-    // Holders keep the mutex for a few instructions; one still held after
-    // two seconds belonged to a process that died holding it.
-    struct timespec until {};
-    ::clock_gettime(CLOCK_REALTIME, &until);
-    until.tv_sec += 2;
-    while (::sem_timedwait(mutex_, &until) != 0 && errno == EINTR) {
-    }
+    // A mutex left held by a process that died is taken over.
+    lockMutexRecovering(mutex_);
     CaptureHeader* h = header();
     storeField(h->ReadIndex, 1);
     storeField(h->WriteIndex, 1);
     storeField(h->Count, 0);
-    ::sem_post(mutex_);
+    unlockMutex(mutex_);
     return true;
 }
 
@@ -138,12 +134,8 @@ void ServiceBlock::remove()
     fd_ = -1;
 }
 
-void ServiceBlock::lock()
-{
-    while (::sem_wait(mutex_) != 0 && errno == EINTR) {
-    }
-}
+void ServiceBlock::lock() { lockMutexRecovering(mutex_); }
 
-void ServiceBlock::unlock() { ::sem_post(mutex_); }
+void ServiceBlock::unlock() { unlockMutex(mutex_); }
 
 } // namespace zarnel

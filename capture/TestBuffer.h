@@ -47,6 +47,16 @@ struct CaptureState {
     qint32 MetresAskedFor = 0;
     qint32 FirstSplitMetres = 0;
     qint32 OtherSplitMetres = 0;
+    // A test rebuilt from the journal at start-up is still pending: the
+    // next capture start continues it instead of clearing it.
+    bool Resumed = false;
+    // The user chose to keep a test the store refused; its journal rows
+    // stay until it is stored.
+    bool KeptForRetry = false;
+    // Data messages are the rest of a test cut off by a capture stop (or by
+    // a service that died): they are set aside until the next test starts.
+    bool SetAside = false;
+    int SetAsideCount = 0;
 
     // Reset of the test buffer: the test to zero, the scales back to 9 M/S,
     // nothing pending. The other flags keep their values.

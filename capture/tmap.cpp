@@ -1,5 +1,6 @@
 #include "tmap.h"
 #include "CaptureLiveness.h"
+#include "MutexWait.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -61,9 +62,20 @@ void tmap::Create(bool AllowExisting)
     if (!existed_) {
         createdHere_ = true;
         CaptureHeader* h = Header();
-        storeField(h->ReadIndex, 1);
-        storeField(h->WriteIndex, 1);
-        storeField(h->Count, 0);
+        // A dead service's unread messages are complete tests: kept, so they
+        // can still be taken, not wiped without a word.
+        const qint32 count = loadField(h->Count);
+        const qint32 read = loadField(h->ReadIndex);
+        const qint32 write = loadField(h->WriteIndex);
+        const bool keep = st.st_size == off_t(kBlockSize) && count > 0 && count <= kSlotCount && read >= 1
+            && read <= kSlotCount && write >= 1 && write <= kSlotCount;
+        if (keep) {
+            leftover_ = count;
+        } else {
+            storeField(h->ReadIndex, 1);
+            storeField(h->WriteIndex, 1);
+            storeField(h->Count, 0);
+        }
     }
     Unlock();
 }
@@ -91,24 +103,25 @@ void tmap::Destroy()
     }
     createdHere_ = false;
     existed_ = false;
+    leftover_ = 0;
 }
+
+bool tmap::ServiceRunning() const { return heldByService(mappingFd_); }
 
 void tmap::Lock()
 {
     if (owned_ || mutex_ == SEM_FAILED)
         return;
-    int rc;
-    do {
-        rc = ::sem_wait(mutex_);
-    } while (rc != 0 && errno == EINTR);
-    owned_ = rc == 0;
+    if (lockMutexRecovering(mutex_))
+        ++recovered_;
+    owned_ = true;
 }
 
 void tmap::Unlock()
 {
     if (!owned_)
         return;
-    ::sem_post(mutex_);
+    unlockMutex(mutex_);
     owned_ = false;
 }
 

@@ -35,12 +35,21 @@ public:
     // Unmaps the block and closes the handles; removes the block and the
     // mutex if this object created them and no service has taken them over.
     void Destroy();
-    // Waits without time limit for the mutex; nothing if already held.
+    // Waits for the mutex; nothing if already held. A mutex left held by a
+    // process that died is taken over after a short wait, never a hang.
     void Lock();
+    // How many times Lock took the mutex over from a dead holder.
+    int recoveredLocks() const { return recovered_; }
     // Releases the mutex if held.
     void Unlock();
 
     bool Existed() const { return existed_; }
+    // Whether a live capture service holds the block right now (its
+    // liveness lock); a service may die while plix runs.
+    bool ServiceRunning() const;
+    // Messages a dead service left unread in its block, found by Create and
+    // kept in the ring instead of being wiped (0 when none).
+    int Leftover() const { return leftover_; }
     bool Owned() const { return owned_; }
     // Start of the mapped block (the header), or nullptr before Create.
     CaptureHeader* Header() const { return static_cast<CaptureHeader*>(view_); }
@@ -56,6 +65,8 @@ private:
     bool owned_ = false;
     bool existed_ = false;
     bool createdHere_ = false;
+    int recovered_ = 0;
+    int leftover_ = 0;
 };
 
 } // namespace zarnel

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,6 +28,22 @@ QString sqlType(const FieldDef& f)
     case FieldType::Memo: return QStringLiteral("TEXT");
     }
     return QStringLiteral("TEXT");
+}
+
+// How the engine reads a declared column type (its type affinity rules), so
+// that "VARCHAR(50)" and "TEXT" count alike but "TEXT" for an integer does not.
+QString affinity(const QString& declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("INT")))
+        return QStringLiteral("INTEGER");
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
+        return QStringLiteral("TEXT");
+    if (t.isEmpty() || t.contains(QLatin1String("BLOB")))
+        return QStringLiteral("BLOB");
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) || t.contains(QLatin1String("DOUB")))
+        return QStringLiteral("REAL");
+    return QStringLiteral("NUMERIC");
 }
 
 bool looksLikeSqlite(const QString& file, bool* empty)
@@ -60,6 +77,18 @@ Store::Store(const QString& fileName, const QList<TableDef>& tables, int busyTim
             throw StoreError(QStringLiteral("O arquivo \"%1\" não é um banco de dados do sistema. "
                                             "Ele não foi alterado; verifique o arquivo ou restaure um backup.")
                                  .arg(fileName_));
+        isNew_ = empty;
+        // Refused up front: every recording would fail on it. The owner's
+        // write bit counts even for a user the system lets write anyway.
+        if (!info.isWritable() || !(QFile::permissions(fileName_) & QFileDevice::WriteOwner))
+            throw StoreError(QStringLiteral("O banco de dados \"%1\" está somente para leitura; nenhum teste poderia "
+                                            "ser gravado. Libere a gravação do arquivo e abra o programa novamente.")
+                                 .arg(fileName_));
+        // The engine keeps its write-ahead files beside the store.
+        if (!QFileInfo(folder).isWritable())
+            throw StoreError(QStringLiteral("A pasta do banco de dados \"%1\" não permite gravação; nenhum teste "
+                                            "poderia ser gravado. Libere a gravação da pasta e abra o programa novamente.")
+                                 .arg(fileName_));
     } else if (!QFileInfo(folder).isWritable()) {
         throw StoreError(QStringLiteral("Não é possível criar o banco de dados \"%1\": "
                                         "a pasta não permite gravação.").arg(fileName_));
@@ -91,7 +120,33 @@ QString Store::openAndCheck(const QList<TableDef>& tables)
         else if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
             problem = QStringLiteral("o arquivo está danificado (%1).").arg(q.value(0).toString());
         q.finish();
-        if (problem.isEmpty() && !q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+    }
+    if (!problem.isEmpty())
+        return problem;
+    {
+        // A file system mounted read-only opens without complaint.
+        QVariant h = db.driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0
+            && sqlite3_db_readonly(*static_cast<sqlite3* const*>(h.data()), "main") == 1)
+            return QStringLiteral("o arquivo está somente para leitura; nenhum teste poderia ser gravado.");
+    }
+    // A file that holds none of the tables (just created by another program
+    // starting at the same moment, say) is as new as no file.
+    if (!isNew_) {
+        const QStringList present = db.tables();
+        isNew_ = std::none_of(tables.begin(), tables.end(),
+                              [&](const TableDef& t) { return present.contains(t.name, Qt::CaseInsensitive); });
+    }
+    // Every check reads only: a refused store keeps its bytes.
+    try {
+        for (const TableDef& t : tables)
+            checkTable(t);
+    } catch (const StoreError& e) {
+        return e.text();
+    }
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
             problem = sqlErrorText(q.lastError());
         q.finish();
         if (problem.isEmpty())
@@ -127,18 +182,44 @@ Store::~Store()
 
 QSqlDatabase Store::db() const { return QSqlDatabase::database(connection_, false); }
 
+void Store::checkTable(const TableDef& def)
+{
+    QSqlDatabase d = db();
+    QHash<QString, QString> declared; // field name (lower case) -> declared type
+    {
+        QSqlQuery q(d);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(def.name)))
+            throw StoreError(q.lastError().text());
+        while (q.next())
+            declared.insert(q.value(1).toString().toLower(), q.value(2).toString());
+    }
+    if (declared.isEmpty()) {
+        // Only a new store gets its tables; in a store in use a table that is
+        // gone means lost data, not a table to start afresh.
+        if (!isNew_)
+            throw StoreError(QStringLiteral("a tabela \"%1\" não existe no banco de dados. O arquivo não foi "
+                                            "alterado; restaure um backup.").arg(def.name));
+        return;
+    }
+    for (const FieldDef& f : def.fields) {
+        if (f.calculated)
+            continue;
+        const auto it = declared.constFind(f.name.toLower());
+        if (it == declared.constEnd())
+            throw StoreError(QStringLiteral("a tabela \"%1\" está danificada: falta o campo \"%2\".")
+                                 .arg(def.name, f.name));
+        if (affinity(*it) != affinity(sqlType(f)))
+            throw StoreError(QStringLiteral("a tabela \"%1\" está danificada: o campo \"%2\" tem o tipo %3 "
+                                            "em vez de %4. O arquivo não foi alterado; restaure um backup.")
+                                 .arg(def.name, f.name, it->isEmpty() ? QStringLiteral("(nenhum)") : *it, sqlType(f)));
+    }
+}
+
 void Store::ensureTable(const TableDef& def)
 {
     QSqlDatabase d = db();
-    const QSqlRecord existing = d.record(def.name);
-    if (!existing.isEmpty()) {
-        for (const FieldDef& f : def.fields) {
-            if (f.calculated)
-                continue;
-            if (existing.indexOf(f.name) < 0)
-                throw StoreError(QStringLiteral("a tabela \"%1\" está danificada: falta o campo \"%2\".")
-                                     .arg(def.name, f.name));
-        }
+    if (!d.record(def.name).isEmpty()) {
         // Indexes added after the store was created.
         ensureIndexes(def);
         return;

@@ -1,6 +1,8 @@
 #pragma once
 // The store: one SQLite file, zarnel.db, in the program folder, shared by
-// the three programs (WAL, busy timeout). Creates missing tables.
+// the three programs (WAL, busy timeout). A new store gets its tables; an
+// existing one that lacks a table or a field, declares another type or
+// cannot be written is refused, its bytes unchanged.
 #include "FieldDef.h"
 #include "common/Error.h"
 #include <QSqlDatabase>
@@ -67,6 +69,7 @@ public:
 
 private:
     QString openAndCheck(const QList<TableDef>& tables);
+    void checkTable(const TableDef& def);
     void ensureTable(const TableDef& def);
     void ensureIndexes(const TableDef& def);
     QString fileName_;
@@ -79,6 +82,7 @@ private:
     bool doomed_ = false;
     bool failed_ = false;
     std::vector<Table*> tables_;
+    bool isNew_ = true;
 };
 
 // RAII: rolls back unless committed.

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "Backup.h"
+#include "CaptureJournal.h"
 #include "CloseRequest.h"
 #include "Companion.h"
 #include "FormScan.h"
@@ -49,6 +50,7 @@ constexpr int kPendingBonus = 100000;
 TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent)
     , tables_(std::make_unique<EvaluationTables>(programFolder()))
+    , journal_(std::make_unique<CaptureJournal>(tables_->store()))
     , others_(this, [this] { return captureWindows(); })
     , arguments_(arguments)
     , companionFolder_(QCoreApplication::applicationDirPath())
@@ -62,6 +64,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     setAutoFillBackground(true);
 
     recorder_ = std::make_unique<TestRecorder>(*tables_, state_, flags_);
+    recorder_->journal = journal_.get();
     handler_ = std::make_unique<MessageHandler>(state_, *this);
     control_ = new CaptureControl(state_, flags_, *recorder_, *this, this);
     recorder_->setDeferredStop = [this] { control_->setDeferredStop(); };
@@ -117,6 +120,7 @@ bool TForm1::FormCreate()
         return false;
     }
     poll_ = std::make_unique<IdlePoll>(*block_, *handler_, *this);
+    poll_->setJournal(journal_.get());
     // 8.
     if (!block_->Existed()) {
         dialogs().showMessage(this, QStringLiteral("A captura do sensor de plixeiras não está em execução.\n"
@@ -135,6 +139,17 @@ bool TForm1::FormCreate()
     recorder_->confirmEachTest = false;
     state_.TestPending = false;
     state_.Busy = false;
+    // Messages taken before a crash come back before anything new is taken.
+    resumeFromJournal();
+    // Then what a dead service left unread: complete tests, not to be wiped.
+    if (!block_->Existed() && block_->Leftover() > 0) {
+        const int tests = endsWaiting(*block_);
+        dialogs().showMessage(this, QStringLiteral("O serviço de captura parou deixando %1 mensagens não lidas "
+                                                   "(%2 testes completos). Os testes completos serão gravados agora.")
+                                        .arg(block_->Leftover())
+                                        .arg(tests));
+        poll_->takeLeftover();
+    }
     // 11. The idle poll; minimise, restore and activation are handled from here on.
     started_ = true;
     pollTimer_->start();
@@ -173,7 +188,29 @@ void TForm1::refreshLiveGraphs()
 
 void TForm1::showProgress(int testNumber) { control_->showProgress(testNumber); }
 
-void TForm1::recordTest() { recorder_->recordTest(this); }
+void TForm1::recordTest() { recorder_->recordTestOrKeep(this); }
+
+void TForm1::resumeFromJournal()
+{
+    if (!poll_ || state_.TestPending)
+        return;
+    // A test recorded here belongs to the evaluator of the last capture.
+    if (!control_->CaptureActive())
+        recorder_->evaluatorName = Settings::read(QStringLiteral("Avaliador"));
+    try {
+        poll_->resume();
+    } catch (const std::exception& e) {
+        dialogs().showError(this, QString::fromUtf8(e.what()));
+    }
+}
+
+void TForm1::captureStarted() { resumeFromJournal(); }
+
+void TForm1::captureStopped()
+{
+    if (poll_)
+        poll_->settle();
+}
 
 bool TForm1::deferredStopPending() const { return control_->deferredStopPending(); }
 
@@ -366,17 +403,16 @@ void TForm1::recordPendingAtClose()
         t.TestNumber = 0;
     if (t.TestNumber != 0) {
         t.TestNumber += kPendingBonus;
-        try {
-            recorder_->recordTest(this);
-        } catch (const std::exception& ex) {
-            dialogs().showError(this, QString::fromUtf8(ex.what()));
-        }
+        recorder_->recordTestOrKeep(this);
     }
+    state_.TestPending = false;
 }
 
 void TForm1::FormCloseQuery()
 {
     recordPendingAtClose();
+    if (poll_)
+        poll_->settle();
 
     // The block and the criteria go; the poll does not run after this.
     pollTimer_->stop();

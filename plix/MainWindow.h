@@ -28,6 +28,7 @@ class QWindow;
 
 namespace zarnel {
 
+class CaptureJournal;
 class EvaluationTables;
 class IdlePoll;
 class LogoPanel;
@@ -138,6 +139,8 @@ public:
     void openCapturePicker() override;
     void toggleMsGraph() override { Grficoduranteacaptura1Click(); }
     void captureCaptionChanged(const QString& caption) override;
+    void captureStarted() override;
+    void captureStopped() override;
 
 signals:
     // The window has closed and released everything; the program may end.
@@ -154,11 +157,13 @@ private:
     bool pollOnce();
     void FormCloseQuery();
     void recordPendingAtClose();
+    void resumeFromJournal();
     void closeRequestedWindow();
     bool activatedFromOwnForm() const;
     QList<QWidget*> captureWindows() const;
 
     std::unique_ptr<EvaluationTables> tables_;
+    std::unique_ptr<CaptureJournal> journal_;
     CaptureState state_;
     RecordingFlags flags_;
     std::unique_ptr<TestRecorder> recorder_;

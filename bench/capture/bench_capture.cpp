@@ -1,11 +1,15 @@
 // Decoding and assembling capture messages headless, and the trip of a
 // message through the ring of a real block.
+#include "CaptureJournal.h"
 #include "CaptureUi.h"
 #include "IdlePoll.h"
 #include "MessageEncoder.h"
 #include "MessageHandler.h"
 #include "ServiceBlock.h"
 #include "tmap.h"
+#include "data/EvaluationTables.h"
+#include <QCoreApplication>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <unistd.h>
@@ -97,6 +101,53 @@ void BM_RingRoundTrip(benchmark::State& st)
 }
 BENCHMARK(BM_RingRoundTrip);
 
+// One data message of 40 records written by the service, taken by the poll
+// and assembled, with (1) or without (0) its journal row committed to the
+// store first. Every 50th message ends the test, whose journal rows then go.
+void BM_TakeMessage(benchmark::State& st)
+{
+    const bool journalled = st.range(0) == 1;
+    QTemporaryDir dir;
+    EvaluationTables tables(dir.path(), false);
+    CaptureJournal journal(tables.store());
+    const CaptureNames names = captureNames("-benchj" + QByteArray::number(::getpid()));
+    ServiceBlock service(names);
+    if (!service.open()) {
+        st.SkipWithError("no capture block");
+        return;
+    }
+    tmap block(names);
+    block.Create(true);
+    auto state = std::make_unique<CaptureState>();
+    state->resetTestBuffer();
+    NullUi ui;
+    MessageHandler handler(*state, ui);
+    IdlePoll poll(block, handler, ui);
+    if (journalled)
+        poll.setJournal(&journal);
+    std::vector<RecordSpec> records;
+    for (int s = 1; s <= 40; ++s)
+        records.push_back({s, 10, 1500});
+    const QByteArray data = encodeDataMessage(TestHeader{1, 3, 16, 3, 24, 2, 4, 21}, records);
+    const QByteArray end = encodeControlMessage(EndOfTestMessage);
+    std::int64_t n = 0;
+    for (auto _ : st) {
+        const QByteArray& m = ++n % 50 == 0 ? end : data;
+        service.write(reinterpret_cast<const uchar*>(m.constData()), int(m.size()));
+        benchmark::DoNotOptimize(poll.step(true));
+    }
+    st.SetLabel(journalled ? "journalled" : "unjournalled");
+    st.counters["messages_per_s"] = benchmark::Counter(double(st.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TakeMessage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

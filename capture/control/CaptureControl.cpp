@@ -73,8 +73,12 @@ void CaptureControl::start()
     // A mark left by a cancel during the stop of the previous period must
     // not end this one after its first message.
     deferredStop_ = false;
-    state_.TestPending = false;
-    state_.NewTest = true;
+    // A test rebuilt from the journal after a crash goes on with its rest.
+    if (!state_.Resumed) {
+        state_.TestPending = false;
+        state_.NewTest = true;
+    }
+    state_.Resumed = false;
     setActive(true);
 
     recorder_.confirmEachTest = dialogs().message(parent, QStringLiteral("Atenção"),
@@ -85,6 +89,7 @@ void CaptureControl::start()
     host_.openCapturePicker();
     progress_ = new TfrmCapturando(parent);
     host_.toggleMsGraph();
+    host_.captureStarted();
 }
 
 void CaptureControl::stop()
@@ -96,6 +101,7 @@ void CaptureControl::stop()
     }
     recordPendingAtStop();
     setActive(false);
+    host_.captureStopped();
     destroyFormByName(QStringLiteral("concap"));
     destroyAllChartWindows();
 }
@@ -110,12 +116,10 @@ void CaptureControl::recordPendingAtStop()
         QWidget* parent = host_.hostWindow();
         if (dialogs().ask(parent, QStringLiteral("Deseja salvar este teste?")) == Yes) {
             t.TestNumber += kPendingBonus;
-            try {
-                recorder_.recordTest(parent);
-            } catch (const std::exception& e) {
-                dialogs().showError(parent, QString::fromUtf8(e.what()));
-            }
+            recorder_.recordTestOrKeep(parent);
         }
+        // The service may still be sending the rest of this test.
+        state_.SetAside = true;
     }
     t.TestNumber = 0;
     state_.TestPending = false;

@@ -20,6 +20,11 @@ public:
     // The capture item's caption changed ("Iniciar &Captura" / "Finalizar
     // &Captura"); the toolbar button shows the same.
     virtual void captureCaptionChanged(const QString& caption) = 0;
+    // The period is set up, before any message is taken: a test kept in the
+    // journal is put back together here.
+    virtual void captureStarted() {}
+    // The pending test was stored or declined at the stop.
+    virtual void captureStopped() {}
 };
 
 } // namespace zarnel

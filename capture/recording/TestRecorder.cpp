@@ -1,4 +1,5 @@
 #include "TestRecorder.h"
+#include "CaptureJournal.h"
 #include "common/Dialogs.h"
 #include "common/TextFormats.h"
 #include "data/DatasetError.h"
@@ -172,9 +173,15 @@ bool TestRecorder::recordTest(QWidget* parent)
         // whole evaluation back.
         BackgroundTables bg(tables_);
         Transaction tx(tables_.store());
-        if (!resolveExisting(parent, number, bg))
-            return false; // nothing was written
+        if (!resolveExisting(parent, number, bg)) {
+            if (journal)
+                journal->clearThrough(journal->current());
+            tx.commit();
+            return false; // nothing else was written
+        }
         writeEvaluation(parent, bg);
+        if (journal)
+            journal->clearThrough(journal->current());
         tx.commit();
     }
     // The windows' maval and saval show the new evaluation now, or once the
@@ -200,6 +207,38 @@ bool TestRecorder::recordTest(QWidget* parent)
         }
     }
     return true;
+}
+
+} // namespace zarnel
+
+namespace zarnel {
+
+bool TestRecorder::recordTestOrKeep(QWidget* parent)
+{
+    for (;;) {
+        QString reason;
+        try {
+            return recordTest(parent);
+        } catch (const StoreError& e) {
+            reason = e.text();
+        } catch (const DatasetError& e) {
+            reason = e.text();
+        }
+        const int number = state_.test.TestNumber;
+        const MsgButton a = dialogs().message(
+            parent, QStringLiteral("Atenção"),
+            QStringLiteral("O teste %1 não foi gravado: %2\n\nO teste continua guardado. Tentar gravar novamente?\n"
+                           "(Não: a captura é interrompida e o teste será gravado quando ela for iniciada de novo.)")
+                .arg(number)
+                .arg(reason),
+            MsgIcon::Warning, Yes | No);
+        if (a == Yes)
+            continue;
+        state_.KeptForRetry = true;
+        if (setDeferredStop)
+            setDeferredStop();
+        return false;
+    }
 }
 
 } // namespace zarnel

@@ -16,6 +16,7 @@ namespace zarnel {
 
 class EvaluationTables;
 class BackgroundTables;
+class CaptureJournal;
 
 class TestRecorder {
 public:
@@ -30,11 +31,20 @@ public:
     std::function<void(QWidget* parent)> showEditor;
     // Sets the main window's deferred-stop mark.
     std::function<void()> setDeferredStop;
+    // The journal of taken messages (not owned): the rows of the recorded
+    // test go in the transaction that stores it.
+    CaptureJournal* journal = nullptr;
 
     // Records state.test under its TestNumber. Returns false when the user
     // kept an existing evaluation. Throws DatasetError/StoreError when the
     // store refuses; nothing is then changed.
     bool recordTest(QWidget* parent = nullptr);
+
+    // recordTest, and while the store refuses (another program holds it,
+    // say) the user is asked to try again, naming the test. A No keeps the
+    // test in the journal, unstored, and stops the capture; the next capture
+    // start stores it. Never drops the test.
+    bool recordTestOrKeep(QWidget* parent = nullptr);
 
     // The test date, or the question loop for a valid one.
     static QDate askValidDate(QWidget* parent, int testNumber, int day, int month, int year);

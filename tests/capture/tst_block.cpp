@@ -10,6 +10,8 @@
 #include "tmap.h"
 #include <QFile>
 #include <QTest>
+#include <atomic>
+#include <thread>
 #include <fcntl.h>
 #include <memory>
 #include <semaphore.h>
@@ -126,13 +128,62 @@ private slots:
         QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         QVERIFY(exists(names.memoryFile()));
 
+        // Its unread message stays in the ring to be taken.
         tmap block(names);
         block.Create(true);
         QVERIFY(!block.Existed());
+        QCOMPARE(block.Leftover(), 1);
         const CaptureHeader* h = block.Header();
-        QCOMPARE((QList<int>{h->Count, h->ReadIndex, h->WriteIndex}), (QList<int>{0, 1, 1}));
+        QCOMPARE((QList<int>{h->Count, h->ReadIndex, h->WriteIndex}), (QList<int>{1, 1, 2}));
+        QCOMPARE(int(block.Slot(1)[0]), 1);
         block.Destroy();
         QVERIFY(!exists(names.memoryFile()));
+    }
+
+    // The tests a dead service left unread are taken without a capture
+    // period; the test it left half-sent is named and not stored half.
+    void leftoverOfADeadServiceIsTaken()
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            ServiceBlock dying(names);
+            if (!dying.open())
+                _exit(1);
+            for (int n : {61, 62, 63}) {
+                const TestHeader h{n, 3, 1, 3, 24, 1, 1, 7};
+                const std::vector<RecordSpec> r{{0, 0, 150}, {1, 10, 1500}, {2, 10, 1400}};
+                write(dying, encodeControlMessage(NewTestMessage));
+                write(dying, encodeDataMessage(h, r));
+                if (n != 63)
+                    write(dying, encodeControlMessage(EndOfTestMessage));
+            }
+            _exit(0);
+        }
+        int status = -1;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        tmap block(names);
+        block.Create(true);
+        QVERIFY(!block.Existed());
+        QCOMPARE(block.Leftover(), 8);
+        QCOMPARE(endsWaiting(block), 2);
+        CaptureState state;
+        FakeCaptureUi ui(state);
+        MessageHandler handler(state, ui);
+        IdlePoll poll(block, handler, ui);
+        poll.takeLeftover();
+        for (int i = 0; i < 20; ++i)
+            poll.step(false);
+        QCOMPARE(int(ui.recorded.size()), 2);
+        QCOMPARE(ui.recorded[0].testNumber, 61);
+        QCOMPARE(ui.recorded[1].testNumber, 62);
+        QCOMPARE(ui.recorded[1].lastSensor, 2);
+        QCOMPARE(ui.errors, QStringList{QStringLiteral("O serviço de captura parou durante o teste 63: o teste "
+                                                       "ficou incompleto e não foi gravado.")});
+        QVERIFY(!state.TestPending);
+        QVERIFY(ui.status.endsWith(QStringLiteral("0 - O serviço de captura não está em execução")));
+        QVERIFY(!poll.step(false)); // taken, and nothing more without a capture period
     }
 
     void serviceStartedLaterTakesOver()
@@ -178,6 +229,56 @@ private slots:
         QCOMPARE(semaphoreValue(names), 1);
         block.Unlock();
         QCOMPARE(semaphoreValue(names), 1);
+    }
+
+    // A process that died holding the mutex leaves it held for good; plix's
+    // poll and the service each take it over within seconds, and leave it
+    // working (free, never doubly free).
+    void deadHolderIsRecovered_data()
+    {
+        QTest::addColumn<bool>("fromService");
+        QTest::newRow("plix takes a message") << false;
+        QTest::newRow("the service writes a message") << true;
+    }
+
+    void deadHolderIsRecovered()
+    {
+        QFETCH(bool, fromService);
+        ServiceBlock service(names);
+        QVERIFY(service.open());
+        tmap block(names);
+        block.Create(true);
+        const QByteArray m = encodeControlMessage(7);
+        if (!fromService)
+            QVERIFY(write(service, m));
+
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            sem_t* s = sem_open(names.mutex.constData(), 0);
+            sem_wait(s);
+            ::_exit(0); // dies holding it
+        }
+        QVERIFY(holder > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(holder, &status, 0), holder);
+        QCOMPARE(semaphoreValue(names), 0);
+
+        std::atomic<bool> done = false;
+        std::thread worker([&] {
+            if (fromService) {
+                write(service, m);
+            } else {
+                block.Lock();
+                storeField(block.Header()->Count, loadField(block.Header()->Count) - 1);
+                block.Unlock();
+            }
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        worker.join();
+        QCOMPARE(service.unread(), fromService ? 1 : 0);
+        QCOMPARE(semaphoreValue(names), 1);
+        QCOMPARE(block.recoveredLocks(), fromService ? 0 : 1);
     }
 
     void suffixComesFromTheEnvironment()

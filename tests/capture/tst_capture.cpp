@@ -7,6 +7,7 @@ int runHandlerTests(int argc, char** argv);
 int runBlockTests(int argc, char** argv);
 int runRobustnessTests(int argc, char** argv);
 int runEndToEndTests(int argc, char** argv);
+int runJournalTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -18,5 +19,6 @@ int main(int argc, char** argv)
     status |= runBlockTests(argc, argv);
     status |= runRobustnessTests(argc, argv);
     status |= runEndToEndTests(argc, argv);
+    status |= runJournalTests(argc, argv);
     return status;
 }

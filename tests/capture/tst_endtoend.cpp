@@ -9,6 +9,9 @@
 #include "tmap.h"
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QTemporaryDir>
+#include <semaphore.h>
+#include <sys/mman.h>
 #include "SimProcess.h"
 #include <QProcess>
 #include <QTest>
@@ -139,6 +142,55 @@ private slots:
         QCOMPARE(sim.exitCode(), 0);
         QCOMPARE(loadField(block.Header()->Count), 0);
         QVERIFY(ui.events.count(QStringLiteral("graph")) >= 14);
+    }
+
+    // The service dies in the middle of test 33 while capture is active: the
+    // status bar says so and the half-sent test is named, not stored.
+    void serviceDyingMidTestIsNoticed()
+    {
+        QTemporaryDir dir;
+        const QString session = dir.filePath(QStringLiteral("cut.session"));
+        {
+            QFile f(session);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("new\ntest 32 date=1/3/2024 protocol=3 athlete=7 intervals=1\ndata\nsensor 0 0 150\n"
+                    "sensor 1 10 1500\nend\nnew\ntest 33 date=1/3/2024 protocol=3 athlete=7 intervals=1\n"
+                    "data\nsensor 0 0 160\nsensor 1 10 1600\n");
+        }
+        const QByteArray suffix = privateSuffix();
+        QProcess sim;
+        QVERIFY(startSim(sim, suffix, {session}));
+        tmap block(captureNames(suffix));
+        block.Create(true);
+        QVERIFY(block.Existed());
+        auto state = std::make_unique<CaptureState>();
+        state->resetTestBuffer();
+        FakeCaptureUi ui(*state);
+        MessageHandler handler(*state, ui);
+        IdlePoll poll(block, handler, ui);
+        ScriptedDialogs dialogs;
+
+        QDeadlineTimer deadline(30000);
+        while (!(state->TestPending && state->test.TestNumber == 33) && !deadline.hasExpired())
+            if (!poll.step(true))
+                QThread::msleep(2);
+        QVERIFY(state->TestPending);
+        QVERIFY(!poll.serviceGone());
+        sim.kill();
+        QVERIFY(sim.waitForFinished(10000));
+        while (ui.errors.isEmpty() && !deadline.hasExpired())
+            if (!poll.step(true))
+                QThread::msleep(2);
+        QCOMPARE(ui.errors, QStringList{QStringLiteral("O serviço de captura parou durante o teste 33: o teste "
+                                                       "ficou incompleto e não foi gravado.")});
+        QCOMPARE(int(ui.recorded.size()), 1);
+        QCOMPARE(ui.recorded.front().testNumber, 32);
+        QVERIFY(!state->TestPending);
+        QCOMPARE(ui.status, QStringLiteral("Registros aguardando processamento: 0 - O serviço de captura não está "
+                                           "em execução"));
+        // The names are left behind by the killed service.
+        shm_unlink(block.names().memory.constData());
+        sem_unlink(block.names().mutex.constData());
     }
 
     void killedServiceCountsAsAbsent()

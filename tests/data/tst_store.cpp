@@ -76,6 +76,60 @@ private slots:
         }
     }
 
+    // A store in use that lacks a table, declares a field with another type
+    // or cannot be written is refused at open, naming the file, and keeps
+    // its bytes: nothing is recreated behind the user's back.
+    void refusedStoreKeepsItsBytes_data()
+    {
+        QTest::addColumn<QStringList>("damage");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("read-only file") << QStringList{} << true << "somente para leitura";
+        QTest::newRow("saval missing") << QStringList{"DROP TABLE saval"} << false
+                                       << "a tabela \"saval\" não existe";
+        QTest::newRow("Milisegundos declared TEXT")
+            << QStringList{"DROP TABLE saval",
+                           "CREATE TABLE saval (Avaliacao INTEGER, Sequencia INTEGER, Metros INTEGER, "
+                           "Milisegundos TEXT, Ms DOUBLE PRECISION, Kmh DOUBLE PRECISION, Aceleracao DOUBLE "
+                           "PRECISION, Metrosacm INTEGER, Milisegundosacm INTEGER, Msacm DOUBLE PRECISION, "
+                           "Kmhacm DOUBLE PRECISION, Aceleracaoacm DOUBLE PRECISION, PRIMARY KEY (Avaliacao, Sequencia))"}
+            << false << "o campo \"Milisegundos\" tem o tipo TEXT";
+    }
+
+    void refusedStoreKeepsItsBytes()
+    {
+        QFETCH(QStringList, damage);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, message);
+        TestHome home;
+        const QString file = home.file("zarnel.db");
+        {
+            EvaluationTables db(home.path());
+            Table& m = db.maval();
+            for (int i = 1; i <= 20; ++i) {
+                m.append();
+                m.fieldByName("Avaliacao").setValue(i);
+                m.post();
+            }
+            QSqlQuery q(db.store().db());
+            for (const QString& sql : damage)
+                QVERIFY2(q.exec(sql), qPrintable(sql));
+            q.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        }
+        if (readOnly)
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray before = digest(file);
+        try {
+            EvaluationTables db(home.path());
+            QFAIL("opened a store it should refuse");
+        } catch (const StoreError& e) {
+            QVERIFY2(e.text().contains(file), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(message), qPrintable(e.text()));
+        }
+        QCOMPARE(digest(file), before);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
     void corruptPagesAreReported()
     {
         TestHome home;

@@ -7,6 +7,7 @@ int runPollTests(int argc, char** argv);
 int runCaptureControlTests(int argc, char** argv);
 int runCloseTests(int argc, char** argv);
 int runWindowTests(int argc, char** argv);
+int runResumeTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -18,5 +19,6 @@ int main(int argc, char** argv)
     status |= runCaptureControlTests(argc, argv);
     status |= runCloseTests(argc, argv);
     status |= runWindowTests(argc, argv);
+    status |= runResumeTests(argc, argv);
     return status;
 }

@@ -137,6 +137,10 @@ int main(int argc, char** argv)
         do {
             more = sim.play(session, block, paceMs, stopNow);
         } while (more && repeat && !stopNow());
+        if (more) {
+            std::printf("capture-sim: session written\n");
+            std::fflush(stdout);
+        }
         if (more && cli.isSet(once)) {
             while (block.unread() > 0 && zarnel::sim::napFor(10, stopNow)) {
             }

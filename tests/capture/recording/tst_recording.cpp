@@ -3,6 +3,8 @@
 // question, and that a failure leaves the store as it was.
 #include "TestStore.h"
 #include "TestRecorder.h"
+#include "CaptureJournal.h"
+#include <QProcess>
 #include "common/ScriptedDialogs.h"
 #include "data/DatasetError.h"
 #include <QSqlQuery>
@@ -369,6 +371,86 @@ private slots:
         QVERIFY(fx.db->maval().findKey(12));
         QCOMPARE(fx.db->saval().recordCount(), 5);
         QCOMPARE(fx.db->maval().state(), DataState::Browse);
+    }
+
+    // The journal rows of a test leave with the transaction that stores it,
+    // and stay when it rolls back.
+    void journalRowsGoWithTheRecording()
+    {
+        Fixture fx;
+        ScriptedDialogs dlg;
+        CaptureJournal journal(fx.db->store());
+        fx.recorder.journal = &journal;
+        const uchar bytes[] = {0, 0, 0, 16, 0, 0};
+        for (int i = 1; i <= 3; ++i)
+            journal.append(i, bytes);
+        fx.sprint(12);
+        QSqlQuery q(fx.db->store().db());
+        QVERIFY(q.exec("CREATE TRIGGER fail_split BEFORE INSERT ON saval WHEN NEW.Sequencia = 3 "
+                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        QVERIFY_THROWS_EXCEPTION(DatasetError, fx.recorder.recordTest());
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM capturajornal"), 3);
+        QVERIFY(q.exec("DROP TRIGGER fail_split"));
+        QVERIFY(fx.recorder.recordTest());
+        QVERIFY(journal.isEmpty());
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM saval WHERE Avaliacao=12"), 5);
+    }
+
+    // Another program holds the store's write lock for 12 s while a test
+    // ends: the test is not dropped. Trying again stores it once the lock is
+    // gone; declining keeps it (with its journal rows) for the next start.
+    void storeHeldByAnotherProgram_data()
+    {
+        QTest::addColumn<bool>("tryAgain");
+        QTest::newRow("try again") << true;
+        QTest::newRow("later") << false;
+    }
+
+    void storeHeldByAnotherProgram()
+    {
+        QFETCH(bool, tryAgain);
+        Fixture fx;
+        CaptureJournal journal(fx.db->store());
+        fx.recorder.journal = &journal;
+        bool stopMarked = false;
+        fx.recorder.setDeferredStop = [&] { stopMarked = true; };
+        const uchar bytes[] = {0, 0, 0, 16, 0, 0};
+        journal.append(1, bytes);
+        fx.sprint(45);
+
+        QProcess holder;
+        holder.start(QStringLiteral(STORE_HOLDER), {fx.db->store().fileName(), QStringLiteral("12000")});
+        QVERIFY(holder.waitForStarted(10000));
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += holder.readAllStandardOutput(), said.contains("locked")
+                                  || holder.state() == QProcess::NotRunning), 20000);
+        QVERIFY2(holder.state() == QProcess::Running, said.constData());
+
+        ScriptedDialogs dlg;
+        int asked = 0;
+        dlg.fallback = [&](const DialogCall& c) -> QVariant {
+            if (!c.text.contains(QStringLiteral("Tentar gravar novamente")))
+                return int(Ok);
+            ++asked;
+            return int(tryAgain ? Yes : No);
+        };
+        QCOMPARE(fx.recorder.recordTestOrKeep(), tryAgain);
+        QVERIFY(asked >= 1);
+        QVERIFY2(dlg.calls().first().text.startsWith(QStringLiteral("O teste 45 não foi gravado: ")),
+                 qPrintable(dlg.calls().first().text));
+        QCOMPARE(dlg.calls().first().caption, QStringLiteral("Atenção"));
+        QVERIFY(holder.waitForFinished(30000));
+        QVERIFY((said + holder.readAllStandardOutput()).contains("released"));
+        if (tryAgain) {
+            QCOMPARE(fx.count("SELECT COUNT(*) FROM saval WHERE Avaliacao=45"), 5);
+            QVERIFY(journal.isEmpty());
+            QVERIFY(!fx.state.KeptForRetry);
+        } else {
+            QCOMPARE(fx.count("SELECT COUNT(*) FROM maval WHERE Avaliacao=45"), 0);
+            QCOMPARE(fx.count("SELECT COUNT(*) FROM capturajornal"), 1);
+            QVERIFY(fx.state.KeptForRetry);
+            QVERIFY(stopMarked);
+        }
     }
 };
 

@@ -1,0 +1,111 @@
+// plix's capture path without its windows, as a process of its own that a
+// test can kill at any moment: the store with its journal, the block, the
+// idle poll, the message handler and recording. Every question it meets is
+// answered and written to standard output, with the moments worth a kill.
+//
+//   capture_child FOLDER SUFFIX
+//
+// Output lines: "ready" once the journal is replayed, "record N" when an
+// end of test has the test N recorded, "dialog CAPTION|TEXT" for every
+// question, "error TEXT" for an error, "idle" when nothing waits and nothing
+// is pending.
+#include "CaptureJournal.h"
+#include "CaptureUi.h"
+#include "IdlePoll.h"
+#include "MessageHandler.h"
+#include "TestRecorder.h"
+#include "common/ScriptedDialogs.h"
+#include "data/EvaluationTables.h"
+#include "tmap.h"
+#include <QCoreApplication>
+#include <QThread>
+#include <cstdio>
+#include <memory>
+
+using namespace zarnel;
+
+namespace {
+
+void say(const QString& line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+class ChildUi : public CaptureUi {
+public:
+    ChildUi(CaptureState& state, TestRecorder& recorder) : state_(state), recorder_(recorder) {}
+    void setStatusText(const QString& text) override { status = text; }
+    void appendStatusText(const QString& text) override { status += text; }
+    void showLiveGraph() override {}
+    void refreshLiveGraphs() override {}
+    void showProgress(int) override {}
+    void recordTest() override
+    {
+        say(QStringLiteral("record %1").arg(state_.test.TestNumber));
+        recorder_.recordTestOrKeep();
+    }
+    bool deferredStopPending() const override { return false; }
+    void clearDeferredStop() override {}
+    void stopCapture() override {}
+    void reportError(const QString& text) override { say(QStringLiteral("error ") + text); }
+    QString status;
+
+private:
+    CaptureState& state_;
+    TestRecorder& recorder_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 3) {
+        say(QStringLiteral("error usage: capture_child FOLDER SUFFIX"));
+        return 2;
+    }
+    ScriptedDialogs dialogs;
+    dialogs.fallback = [](const DialogCall& c) -> QVariant {
+        say(QStringLiteral("dialog ") + c.caption + u'|' + QString(c.text).replace(u'\n', u' '));
+        if (c.kind == DialogCall::Input)
+            return QStringLiteral("10");
+        if (c.text.contains(QStringLiteral("já existe")))
+            return int(No); // a test stored twice would be a fault: keep the first
+        return int(Yes);
+    };
+    try {
+        EvaluationTables tables(QString::fromLocal8Bit(argv[1]), false);
+        CaptureJournal journal(tables.store());
+        auto state = std::make_unique<CaptureState>();
+        state->resetTestBuffer();
+        RecordingFlags flags;
+        TestRecorder recorder(tables, *state, flags);
+        recorder.journal = &journal;
+        recorder.evaluatorName = QStringLiteral("Sim");
+        ChildUi ui(*state, recorder);
+        MessageHandler handler(*state, ui);
+        tmap block(captureNames(QByteArray(argv[2])));
+        block.Create(true);
+        IdlePoll poll(block, handler, ui);
+        poll.setJournal(&journal);
+        poll.resume();
+        say(QStringLiteral("ready"));
+        bool saidIdle = false;
+        for (;;) {
+            if (poll.step(true)) {
+                saidIdle = false;
+                continue;
+            }
+            if (!saidIdle && !state->TestPending && loadField(block.Header()->Count) == 0 && journal.isEmpty()) {
+                say(QStringLiteral("idle"));
+                saidIdle = true;
+            }
+            QThread::msleep(1);
+        }
+    } catch (const std::exception& e) {
+        say(QStringLiteral("error ") + QString::fromUtf8(e.what()));
+        return 1;
+    }
+}
