@@ -42,9 +42,10 @@ bool looksLikeSqlite(const QString& file, bool* empty)
 
 } // namespace
 
-Store::Store(const QString& fileName, const QList<TableDef>& tables)
+Store::Store(const QString& fileName, const QList<TableDef>& tables, Durability durability)
     : fileName_(QFileInfo(fileName).absoluteFilePath())
     , connection_(QStringLiteral("zarnel-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , durability_(durability)
 {
     const QFileInfo info(fileName_);
     const QString folder = info.absolutePath();
@@ -87,11 +88,13 @@ QString Store::openAndCheck(const QList<TableDef>& tables)
         else if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
             problem = QStringLiteral("o arquivo está danificado (%1).").arg(q.value(0).toString());
         q.finish();
-        if (problem.isEmpty() && !q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        const bool scratch = durability_ == Durability::Scratch;
+        if (problem.isEmpty()
+            && !q.exec(scratch ? QStringLiteral("PRAGMA journal_mode=MEMORY") : QStringLiteral("PRAGMA journal_mode=WAL")))
             problem = q.lastError().text();
         q.finish();
         if (problem.isEmpty())
-            q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+            q.exec(scratch ? QStringLiteral("PRAGMA synchronous=OFF") : QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
     if (!problem.isEmpty())
         return problem;

@@ -19,10 +19,15 @@ private:
 
 class Store {
 public:
+    // Shared: the store of the three programs (WAL, synced). Scratch: a work
+    // table file rebuilt from the store whenever needed ("rast.db", "S2.DB"):
+    // no journal file and no syncing, as losing it costs nothing.
+    enum class Durability { Shared, Scratch };
+
     // Opens (creating when missing) the database file and makes sure every
     // table in tables exists with its fields. Throws StoreError with a clear
     // message naming the file; never overwrites or truncates the file.
-    Store(const QString& fileName, const QList<TableDef>& tables);
+    Store(const QString& fileName, const QList<TableDef>& tables, Durability durability = Durability::Shared);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -51,6 +56,7 @@ private:
     void ensureTable(const TableDef& def);
     QString fileName_;
     QString connection_;
+    Durability durability_ = Durability::Shared;
     int depth_ = 0;
     bool failed_ = false;
 };

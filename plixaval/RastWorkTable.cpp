@@ -102,7 +102,7 @@ bool RastWorkTable::rebuild(const std::vector<RastRow>& rows, QString* error)
                             .arg(QFileInfo(f).fileName(), file.errorString()));
     }
     try {
-        store_ = std::make_unique<Store>(fileName_, QList<TableDef>{definition()});
+        store_ = std::make_unique<Store>(fileName_, QList<TableDef>{definition()}, Store::Durability::Scratch);
         table_ = new Table(*store_, definition(), this);
         table_->open();
         Transaction tx(*store_);

@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zarnel::viewer {
 
@@ -59,6 +60,25 @@ void setTextColour(QWidget* w, const QColor& c)
         pal.setColor(g, QPalette::WindowText, c);
     }
     w->setPalette(pal);
+}
+
+// Narrows the columns in proportion so that they fit a grid of the given
+// outer width beside its vertical scroll bar.
+void fitColumnsInto(DBGrid* grid, int outerWidth)
+{
+    const int columns = grid->model().columnCount();
+    const int available = outerWidth - grid->verticalHeader()->width() - 16 - 2 * grid->frameWidth() - 2;
+    int total = 0;
+    for (int c = 0; c < columns; ++c)
+        total += grid->columnWidth(c);
+    if (total <= available || total <= 0)
+        return;
+    int used = 0;
+    for (int c = 0; c < columns; ++c) {
+        const int w = c == columns - 1 ? available - used : grid->columnWidth(c) * available / total;
+        grid->setColumnWidth(c, std::max(24, w));
+        used += grid->columnWidth(c);
+    }
 }
 
 void present(Field& f, const QString& label, int width, const QString& format)
@@ -187,16 +207,19 @@ void TForm1::buildUi()
     DBGrid1 = new DBGrid(aval(), Panel1);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setColumnNames({QStringLiteral("Avaliado"), QStringLiteral("Nome")});
-    DBGrid1->setGeometry(2, 2, 250, 141);
+    DBGrid1->setGeometry(2, 2, 226, 141);
+    fitColumnsInto(DBGrid1, 226);
+    DBGrid1->setColumnWidth(0, 50);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid2 = new DBGrid(maval(), Panel1);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setColumnNames({QStringLiteral("Avaliacao"), QStringLiteral("GrupoN"), QStringLiteral("GrupoTemporada"),
                              QStringLiteral("ProtocoloN"), QStringLiteral("Data")});
     DBGrid2->setMultiSelect(true);
-    DBGrid2->setGeometry(254, 2, 300, 141);
+    DBGrid2->setGeometry(230, 2, 376, 141);
+    fitColumnsInto(DBGrid2, 376);
     GroupBox1 = new QGroupBox(QStringLiteral("Observações"), Panel1);
-    GroupBox1->setGeometry(556, 0, ClientWidth - 558, 145);
+    GroupBox1->setGeometry(608, 0, ClientWidth - 610, 145);
     DBMemo1 = new DBMemo(maval(), QStringLiteral("Observacoes"), GroupBox1);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
     DBMemo1->setFrameShape(QFrame::NoFrame);
@@ -217,6 +240,7 @@ void TForm1::buildUi()
     auto* splitLayout = new QVBoxLayout(GroupBox4);
     splitLayout->setContentsMargins(2, 2, 2, 2);
     splitLayout->addWidget(DBGrid3);
+    fitColumnsInto(DBGrid3, 264);
     DBGrid3->model().titleForeground = [this](int column) -> std::optional<QColor> {
         return column == splitTitleRed_ ? Red : Black;
     };
@@ -533,7 +557,9 @@ void TForm1::attachRastGrid()
         return column == rastTitleRed_ ? Red : Black;
     };
     DBGrid4->onTitleClick = [this](int column, int) { DBGrid4TitleClick(column); };
+    fitColumnsInto(DBGrid4, 256);
     rastLayout_->insertWidget(4, DBGrid4, 1);
+    rastLayout_->setStretch(5, 0); // the grid takes the height below the labels
 }
 
 void TForm1::reportRastFailure(const QString& text)

@@ -2,6 +2,7 @@
 // RAST work table rebuilt, the graph redrawn) and another athlete in a large
 // store.
 #include "FixtureGenerator.h"
+#include "RastWorkTable.h"
 #include "ViewerWindow.h"
 #include "data/DBGrid.h"
 #include "data/EvaluationTables.h"
@@ -81,6 +82,22 @@ void BM_SwitchEvaluation(benchmark::State& state)
         state.SkipWithError("the switch did not refresh, rebuild and redraw");
 }
 BENCHMARK(BM_SwitchEvaluation)->Unit(benchmark::kMillisecond);
+
+// The work table alone: delete, create and fill ten sprints.
+void BM_RastRebuild(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    RastWorkTable work(dir.path());
+    std::vector<RastSplit> splits;
+    for (int i = 0; i < 10; ++i)
+        splits.push_back({35, 5000 + 50 * i});
+    const RastResult r = RastAnalysis::compute(splits, 70);
+    for (auto _ : state) {
+        if (!work.rebuild(r.rows, nullptr))
+            state.SkipWithError("rebuild failed");
+    }
+}
+BENCHMARK(BM_RastRebuild)->Unit(benchmark::kMillisecond);
 
 void BM_SwitchAthlete100k(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
@@ -157,7 +158,9 @@ void TestGraph::rastColumnGraphsTheSprints()
     run.select({20});
     QTRY_COMPARE(run.w->drawCount(), 1);
     QVERIFY(run.w->rastGrid());
-    run.w->DBGrid4TitleClick(4);
+    run.w->pages()->setCurrentWidget(run.w->findChild<QWidget*>(QStringLiteral("Rast")));
+    QHeaderView* titles = run.w->rastGrid()->horizontalHeader();
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(titles->sectionViewportPosition(4) + 5, 5));
     QTRY_COMPARE(run.w->drawCount(), 2);
     const ChartCanvas& c = run.w->canvas();
     QCOMPARE(run.w->graphBox()->title(), QStringLiteral("Gráfico RAST - W"));
