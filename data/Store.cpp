@@ -62,10 +62,11 @@ bool looksLikeSqlite(const QString& file, bool* empty)
 
 } // namespace
 
-Store::Store(const QString& fileName, const QList<TableDef>& tables, int busyTimeoutMs)
+Store::Store(const QString& fileName, const QList<TableDef>& tables, int busyTimeoutMs, Durability durability)
     : fileName_(QFileInfo(fileName).absoluteFilePath())
     , connection_(QStringLiteral("zarnel-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     , busyTimeout_(std::max(0, busyTimeoutMs))
+    , durability_(durability)
 {
     const QFileInfo info(fileName_);
     const QString folder = info.absolutePath();
@@ -146,11 +147,12 @@ QString Store::openAndCheck(const QList<TableDef>& tables)
     }
     {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+        const bool scratch = durability_ == Durability::Scratch;
+        if (!q.exec(scratch ? QStringLiteral("PRAGMA journal_mode=MEMORY") : QStringLiteral("PRAGMA journal_mode=WAL")))
             problem = sqlErrorText(q.lastError());
         q.finish();
         if (problem.isEmpty())
-            q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+            q.exec(scratch ? QStringLiteral("PRAGMA synchronous=OFF") : QStringLiteral("PRAGMA synchronous=NORMAL"));
     }
     if (!problem.isEmpty())
         return problem;

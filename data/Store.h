@@ -22,12 +22,19 @@ public:
 
 class Store {
 public:
+    // Shared: the store of the three programs (WAL, synced). Scratch: a work
+    // table file rebuilt from the store whenever needed ("rast.db", "S2.DB"):
+    // no journal file and no syncing, as losing it costs nothing.
+    enum class Durability { Shared, Scratch };
+
     // Opens (creating when missing) the database file and makes sure every
     // table in tables exists with its fields. Throws StoreError with a clear
     // message naming the file; never overwrites or truncates the file.
     // busyTimeoutMs: how long a statement waits for another program's lock.
     Store(const QString& fileName, const QList<TableDef>& tables,
-          int busyTimeoutMs = kDefaultBusyTimeoutMs);
+          int busyTimeoutMs = kDefaultBusyTimeoutMs, Durability durability = Durability::Shared);
+    Store(const QString& fileName, const QList<TableDef>& tables, Durability durability)
+        : Store(fileName, tables, kDefaultBusyTimeoutMs, durability) {}
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -75,6 +82,7 @@ private:
     QString fileName_;
     QString connection_;
     int busyTimeout_ = kDefaultBusyTimeoutMs;
+    Durability durability_ = Durability::Shared;
     void rollbackAll();
     void rereadTables();
     void exec(const QString& sql, const QString& failure);

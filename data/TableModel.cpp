@@ -189,8 +189,19 @@ QVariant TableModel::data(const QModelIndex& index, int role) const
     }
 }
 
+void TableModel::titlesChanged()
+{
+    if (!columns_.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(columns_.size()) - 1);
+}
+
 QVariant TableModel::headerData(int section, Qt::Orientation o, int role) const
 {
+    if (role == Qt::ForegroundRole && o == Qt::Horizontal && titleForeground) {
+        if (const std::optional<QColor> c = titleForeground(section))
+            return *c;
+        return {};
+    }
     if (role != Qt::DisplayRole)
         return {};
     if (o == Qt::Vertical)

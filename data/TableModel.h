@@ -34,6 +34,10 @@ public:
     // Cell colour hook: background (and optional text colour) of a cell.
     std::function<std::optional<QColor>(int row, int column)> cellBackground;
     std::function<std::optional<QColor>(int row, int column)> cellForeground;
+    // Title colour hook: text colour of a column's title; call
+    // titlesChanged() when what it answers changes.
+    std::function<std::optional<QColor>(int column)> titleForeground;
+    void titlesChanged();
 
     // Whether the rows the views know of are the table's rows (false while
     // the table's controls are disabled and changes wait).

@@ -1,0 +1,46 @@
+#include "ViewerApp.h"
+#include "ViewerWindow.h"
+#include "charts/ChartCanvas.h"
+#include "common/Dialogs.h"
+#include "data/Store.h"
+#include <QCoreApplication>
+
+namespace zarnel::viewer {
+
+ViewerApplication::ViewerApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool ViewerApplication::notify(QObject* receiver, QEvent* e)
+{
+    try {
+        return QApplication::notify(receiver, e);
+    } catch (const PostAborted&) {
+    } catch (const DatasetError& err) {
+        dialogs().showError(nullptr, err.text());
+    } catch (const StoreError& err) {
+        dialogs().showError(nullptr, err.text());
+    }
+    return false;
+}
+
+int runViewer(QApplication& app)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Zarnel Viewer"));
+    QFont f(chartFontFamily(QStringLiteral("arial")));
+    f.setPointSize(9);
+    app.setFont(f);
+    app.setQuitOnLastWindowClosed(false);
+
+    std::unique_ptr<TForm1> window;
+    try {
+        window = std::make_unique<TForm1>();
+    } catch (const StoreError& e) {
+        dialogs().showError(nullptr, e.text() + QStringLiteral("\nO programa será encerrado; nenhum dado foi alterado."));
+        return 1;
+    }
+    QObject::connect(window.get(), &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    window->FormCreate();
+    window->show();
+    return app.exec();
+}
+
+} // namespace zarnel::viewer

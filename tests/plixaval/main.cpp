@@ -1,0 +1,19 @@
+// Runs the test classes of plixaval/ in one executable.
+#include "TestHome.h"
+#include <QApplication>
+
+int runRastTests(int argc, char** argv);
+int runViewerTests(int argc, char** argv);
+int runGraphTests(int argc, char** argv);
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    zarnel::test::startWatchdog(300000);
+    zarnel::test::TestHome home;
+    int failed = 0;
+    failed += runRastTests(argc, argv);
+    failed += runViewerTests(argc, argv);
+    failed += runGraphTests(argc, argv);
+    return failed;
+}
