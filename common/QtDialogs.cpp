@@ -1,4 +1,5 @@
 #include "QtDialogs.h"
+#include "WindowStacking.h"
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -6,12 +7,23 @@
 
 namespace zarnel {
 
+QString textForDisplay(const QString& text)
+{
+    // Texts keep the carriage returns they are given; a label breaks lines
+    // only at line feeds.
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
 MsgButton QtDialogs::message(QWidget* parent, const QString& caption, const QString& text,
                              MsgIcon icon, int buttons)
 {
     QMessageBox box(parent);
     box.setWindowTitle(caption);
-    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(textForDisplay(text));
     switch (icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
@@ -34,6 +46,7 @@ MsgButton QtDialogs::message(QWidget* parent, const QString& caption, const QStr
         box.setEscapeButton(QMessageBox::No);
     else
         box.setEscapeButton(QMessageBox::Ok);
+    keepAboveStayOnTopWindows(&box);
     const int r = box.exec();
     switch (r) {
     case QMessageBox::Yes: return Yes;
@@ -48,10 +61,11 @@ std::optional<QString> QtDialogs::input(QWidget* parent, const QString& caption,
 {
     QInputDialog d(parent);
     d.setWindowTitle(caption);
-    d.setLabelText(prompt);
+    d.setLabelText(textForDisplay(prompt));
     d.setTextValue(defaultText);
     d.setOkButtonText(QStringLiteral("OK"));
     d.setCancelButtonText(QStringLiteral("Cancelar"));
+    keepAboveStayOnTopWindows(&d);
     if (d.exec() != QDialog::Accepted)
         return std::nullopt;
     return d.textValue();
@@ -60,15 +74,28 @@ std::optional<QString> QtDialogs::input(QWidget* parent, const QString& caption,
 QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& folder,
                             const QString& proposedName, const QString& filter)
 {
-    QString start = folder.isEmpty() ? proposedName : folder + QLatin1Char('/') + proposedName;
-    return QFileDialog::getSaveFileName(parent, title, start, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    QFileDialog d(parent, title, folder, filter);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    d.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!proposedName.isEmpty())
+        d.selectFile(proposedName);
+    keepAboveStayOnTopWindows(&d);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return QString();
+    return d.selectedFiles().constFirst();
 }
 
 QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString& folder,
                             const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+    QFileDialog d(parent, title, folder, filter);
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFile);
+    keepAboveStayOnTopWindows(&d);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return QString();
+    return d.selectedFiles().constFirst();
 }
 
 } // namespace zarnel
