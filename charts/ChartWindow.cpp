@@ -68,6 +68,10 @@ private:
 Tformgvms::Tformgvms(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The read-out must show while the user hovers without clicking: a click
+    // activates the window, and activating the main window again destroys
+    // every chart window.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setFixedSize(ClientWidth, ClientHeight);
     setFocusPolicy(Qt::StrongFocus);
     QPalette pal = palette();
@@ -111,8 +115,13 @@ void Tformgvms::applyWindowFlags()
     Qt::WindowFlags f = Qt::Tool;
     if (stayOnTop_)
         f |= Qt::WindowStaysOnTopHint;
-    if (!borderIcons_)
-        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint; // title bar, no close box
+    if (!borderIcons_) {
+        // Title bar, no close box. A window manager grants every function,
+        // closing included, when a window names none; the maximise hint names
+        // one (a fixed-size tool window is never maximised) so that closing
+        // is left out.
+        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint;
+    }
     if (f == windowFlags())
         return;
     // Changing the flags hides a window; bring it back where it was.
