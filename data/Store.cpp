@@ -1,4 +1,5 @@
 #include "Store.h"
+#include "ProtocolSeed.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -152,6 +153,8 @@ void Store::ensureTable(const TableDef& def)
     if (!q.exec(QStringLiteral("CREATE TABLE \"%1\" (%2)").arg(def.name, cols.join(QStringLiteral(", ")))))
         throw StoreError(QStringLiteral("não foi possível criar a tabela \"%1\": %2")
                              .arg(def.name, q.lastError().text()));
+    if (def.name == QLatin1String("protocolos") && protocolSeedWanted())
+        seedProtocols(d);
 }
 
 void Store::begin()

@@ -9,6 +9,8 @@ QObject* makeMetricsTest();
 QObject* makeStoreTest();
 QObject* makeGridTest();
 QObject* makeSelectionTest();
+QObject* makeSchemaTest();
+QObject* makeProtocolsTest();
 
 int main(int argc, char** argv)
 {
@@ -20,6 +22,8 @@ int main(int argc, char** argv)
     tests.emplace_back(makeStoreTest());
     tests.emplace_back(makeGridTest());
     tests.emplace_back(makeSelectionTest());
+    tests.emplace_back(makeSchemaTest());
+    tests.emplace_back(makeProtocolsTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);
