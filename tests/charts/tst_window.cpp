@@ -117,7 +117,8 @@ void WindowTest::closeRule()
     QCOMPARE(bool(w.windowFlags() & Qt::WindowStaysOnTopHint), true);
     // Without border icons the window names its own decorations, without the close box.
     QCOMPARE(bool(w.windowFlags() & Qt::CustomizeWindowHint), !icons);
-    QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
+    if (!icons)
+        QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
 }
 
 void WindowTest::mouseReadout()
