@@ -229,6 +229,7 @@ private slots:
             QTest::keyClick(nome, Qt::Key_Return); // Enter does not confirm
             stillOpen = d->isVisible();
             QTest::keyClick(nome, Qt::Key_Tab);
+            typeAndLeave(d, "feSexo", "m");
             QTest::mouseClick(d->findChild<QPushButton*>("btins"), Qt::LeftButton);
         });
         QVERIFY(InsertRecord(nullptr, fx.db->avaliados(), "Novo Avaliado"));
@@ -436,6 +437,7 @@ private slots:
             other.avaliados().post();
             QCOMPARE(other.avaliados().fieldByName("Avaliado").asInteger(), 2);
             typeAndLeave(d, "feNome", "MINHA");
+            typeAndLeave(d, "feSexo", "M");
             QTest::mouseClick(d->findChild<QPushButton*>("btins"), Qt::LeftButton);
         });
         QVERIFY(!InsertRecord(nullptr, fx.db->avaliados(), "Novo Avaliado"));
