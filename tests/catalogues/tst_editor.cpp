@@ -248,6 +248,33 @@ private slots:
         QCOMPARE(fx.stored(7, "Avaliadoidade"), QString("20"));
     }
 
+    void typedDateSetsTheStoredAge_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("age"); // born 29/02/2000
+        QTest::newRow("one day short of 12") << "28/02/2012" << "28/02/2012" << "12";
+        QTest::newRow("thirty") << "28/02/2030" << "28/02/2030" << "30";
+        QTest::newRow("just past five and a half") << "30/08/2005" << "30/08/2005" << "6";
+        QTest::newRow("a year") << "28/02/2001" << "28/02/2001" << "1";
+    }
+
+    void typedDateSetsTheStoredAge()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, date);
+        QFETCH(QString, age);
+        EditorFixture fx;
+        onModal([&](QDialog* d) {
+            typeInto(d, "Data", typed);
+            QTest::mouseClick(d->findChild<QPushButton*>("Button5"), Qt::LeftButton);
+        });
+        QVERIFY(editEvaluation(*fx.db, fx.search, nullptr));
+        QCOMPARE(fx.stored(7, "Data"), date);
+        QCOMPARE(fx.stored(7, "Avaliadoidade"), age);
+        QVERIFY(fx.dialogs.calls().isEmpty());
+    }
+
     void keepingTheAthleteKeepsItsAge()
     {
         EditorFixture fx;
