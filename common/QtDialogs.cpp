@@ -4,8 +4,17 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QFontMetrics>
+#include <algorithm>
 
 namespace zarnel {
+
+namespace {
+// Room a title bar takes besides the caption: icon and window buttons.
+constexpr int kCaptionButtonsRoom = 140;
+} // namespace
 
 QString textForDisplay(const QString& text)
 {
@@ -62,6 +71,16 @@ std::optional<QString> QtDialogs::input(QWidget* parent, const QString& caption,
     QInputDialog d(parent);
     d.setWindowTitle(caption);
     d.setLabelText(textForDisplay(prompt));
+    // Some boxes ask their question in the caption ("Metros da primeira
+    // parcial ..."): wide enough for the window manager to show it whole.
+    QFont captionFont = d.font();
+    captionFont.setBold(true);
+    const int wanted = QFontMetrics(captionFont).horizontalAdvance(caption) + kCaptionButtonsRoom;
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int most = screen ? screen->availableGeometry().width() * 9 / 10 : wanted;
+    // (The box's layout sets its minimum width itself; a resize is kept.)
+    const QSize hint = d.sizeHint();
+    d.resize(std::max(hint.width(), std::min(wanted, most)), hint.height());
     d.setTextValue(defaultText);
     d.setOkButtonText(QStringLiteral("OK"));
     d.setCancelButtonText(QStringLiteral("Cancelar"));

@@ -45,6 +45,7 @@ private slots:
     void lineBreaksForDisplay_data();
     void lineBreaksForDisplay();
     void inputPromptBreaksAtCarriageReturn();
+    void inputIsWideEnoughForItsCaption();
     void questionsRiseAboveStayOnTopWindows_data();
     void questionsRiseAboveStayOnTopWindows();
 };
@@ -80,6 +81,22 @@ void TestDialogs::inputPromptBreaksAtCarriageReturn()
                                    QStringLiteral("Data incorreta: 31/ 4/2005.\rInforme uma data válida: "), QString());
     QVERIFY(!answer);
     QCOMPARE(label, QStringLiteral("Data incorreta: 31/ 4/2005.\nInforme uma data válida: "));
+}
+
+void TestDialogs::inputIsWideEnoughForItsCaption()
+{
+    QtDialogs real;
+    const QString caption = QStringLiteral("Metros da primeira parcial (Ou 0 para definir depois):");
+    int width = 0;
+    int captionWidth = 0;
+    onModal([&](QWidget* w) {
+        width = w->width();
+        QFont bold = w->font();
+        bold.setBold(true);
+        captionWidth = QFontMetrics(bold).horizontalAdvance(caption);
+    });
+    real.input(nullptr, caption, QStringLiteral("Avaliação N.12"), QString());
+    QVERIFY2(width > captionWidth, qPrintable(QStringLiteral("%1 <= %2").arg(width).arg(captionWidth)));
 }
 
 void TestDialogs::questionsRiseAboveStayOnTopWindows_data()
