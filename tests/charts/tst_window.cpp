@@ -115,10 +115,13 @@ void WindowTest::closeRule()
     QCOMPARE(w.close(), closes);
     QCOMPARE(w.isVisible(), !closes); // closing only hides
     QCOMPARE(bool(w.windowFlags() & Qt::WindowStaysOnTopHint), true);
-    // Without border icons the window names its own decorations, without the close box.
-    QCOMPARE(bool(w.windowFlags() & Qt::CustomizeWindowHint), !icons);
-    if (!icons)
-        QVERIFY(!(w.windowFlags() & Qt::WindowCloseButtonHint));
+    // Without border icons the window is undecorated (no close box under any
+    // window manager) and draws its caption above the unchanged client area.
+    QCOMPARE(bool(w.windowFlags() & Qt::FramelessWindowHint), !icons);
+    QCOMPARE(w.ownCaption()->isVisibleTo(&w), !icons);
+    QCOMPARE(w.clientArea()->size(), QSize(622, 488));
+    QCOMPARE(w.clientArea()->y(), icons ? 0 : Tformgvms::CaptionHeight);
+    QCOMPARE(w.height(), 488 + (icons ? 0 : Tformgvms::CaptionHeight));
 }
 
 void WindowTest::mouseReadout()
