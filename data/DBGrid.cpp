@@ -1,4 +1,5 @@
 #include "DBGrid.h"
+#include "RowIndicator.h"
 #include "DatasetError.h"
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,6 +13,8 @@ DBGrid::DBGrid(Table& table, QWidget* parent) : QTableView(parent), model_(new T
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    indicator_ = new RowIndicator(this);
+    setVerticalHeader(indicator_);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->setFixedWidth(12);
     horizontalHeader()->setSectionsClickable(true);
@@ -165,6 +168,7 @@ void DBGrid::keyPressEvent(QKeyEvent* e)
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
+    indicator_->setMarkedRow(current.isValid() ? current.row() : -1);
     if (syncing_ || !current.isValid())
         return;
     Table& t = table();
@@ -176,6 +180,8 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         followTable(t.recNo());
     }
 }
+
+int DBGrid::indicatedRow() const { return indicator_->markedRow(); }
 
 void DBGrid::followTable(int row)
 {

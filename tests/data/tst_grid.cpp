@@ -3,6 +3,7 @@
 #include "DataFixture.h"
 #include "data/DBEdit.h"
 #include "data/DBGrid.h"
+#include <QHeaderView>
 #include <QTest>
 
 using namespace zarnel;
@@ -65,6 +66,36 @@ private slots:
         QCOMPARE(grid.model().rowCount(), 2);
         fx.db->grupos().cancel();
         QCOMPARE(grid.model().rowCount(), 1);
+    }
+
+    void rowIndicatorMarksTheCurrentRow()
+    {
+        DataFixture fx;
+        for (const char* n : {"A", "B", "C"})
+            fx.addGroup(QString::fromLatin1(n));
+        Table& t = fx.db->grupos();
+        DBGrid grid(t);
+        grid.show();
+        QVERIFY(t.findKey(2));
+        QCOMPARE(grid.indicatedRow(), 1);
+        // Moving in the grid moves the mark with the table's row.
+        grid.setCurrentIndex(grid.model().index(2, 0));
+        QCOMPARE(t.recNo(), 2);
+        QCOMPARE(grid.indicatedRow(), 2);
+        QVERIFY(grid.verticalHeader()->width() > 0);
+        // The mark is drawn: a dark triangle in the marked row's section only.
+        const QImage header = grid.verticalHeader()->grab().toImage();
+        auto darkIn = [&](int row) {
+            const int y0 = grid.verticalHeader()->sectionViewportPosition(row);
+            int dark = 0;
+            for (int y = y0; y < y0 + grid.verticalHeader()->sectionSize(row); ++y)
+                for (int x = 0; x < header.width(); ++x)
+                    dark += qGray(header.pixel(x, y)) < 40;
+            return dark;
+        };
+        QVERIFY(darkIn(2) > 4);
+        QCOMPARE(darkIn(0), 0);
+        QCOMPARE(darkIn(1), 0);
     }
 
     void boundEditWritesThroughTheField()
