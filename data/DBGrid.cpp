@@ -9,12 +9,13 @@ namespace zarnel {
 
 DBGrid::DBGrid(Table& table, QWidget* parent) : QTableView(parent), model_(new TableModel(table, this))
 {
+    // Before the model: setting it reports the current row to the indicator.
+    indicator_ = new RowIndicator(this);
+    setVerticalHeader(indicator_);
     setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    indicator_ = new RowIndicator(this);
-    setVerticalHeader(indicator_);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->setFixedWidth(12);
     horizontalHeader()->setSectionsClickable(true);
@@ -168,7 +169,8 @@ void DBGrid::keyPressEvent(QKeyEvent* e)
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    indicator_->setMarkedRow(current.isValid() ? current.row() : -1);
+    if (indicator_)
+        indicator_->setMarkedRow(current.isValid() ? current.row() : -1);
     if (syncing_ || !current.isValid())
         return;
     Table& t = table();
