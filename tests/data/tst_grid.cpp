@@ -75,7 +75,9 @@ private slots:
             fx.addGroup(QString::fromLatin1(n));
         Table& t = fx.db->grupos();
         DBGrid grid(t);
+        grid.resize(300, 200);
         grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
         QVERIFY(t.findKey(2));
         QCOMPARE(grid.indicatedRow(), 1);
         // Moving in the grid moves the mark with the table's row.
