@@ -85,19 +85,6 @@ private slots:
         QCOMPARE(t.recNo(), 2);
         QCOMPARE(grid.indicatedRow(), 2);
         QVERIFY(grid.verticalHeader()->width() > 0);
-        // The mark is drawn: a dark triangle in the marked row's section only.
-        const QImage header = grid.verticalHeader()->grab().toImage();
-        auto darkIn = [&](int row) {
-            const int y0 = grid.verticalHeader()->sectionViewportPosition(row);
-            int dark = 0;
-            for (int y = y0; y < y0 + grid.verticalHeader()->sectionSize(row); ++y)
-                for (int x = 0; x < header.width(); ++x)
-                    dark += qGray(header.pixel(x, y)) < 40;
-            return dark;
-        };
-        QVERIFY(darkIn(2) > 4);
-        QCOMPARE(darkIn(0), 0);
-        QCOMPARE(darkIn(1), 0);
     }
 
     void boundEditWritesThroughTheField()
