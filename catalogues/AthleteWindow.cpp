@@ -1,5 +1,6 @@
 #include "AthleteWindow.h"
 #include "data/EvaluationTables.h"
+#include "common/WindowStacking.h"
 
 namespace zarnel {
 
@@ -29,6 +30,7 @@ Tform4::Tform4(Table& avaliados, SearchState& search, QWidget* parent)
 void openAthleteCatalogue(EvaluationTables& tables, SearchState& search, QWidget* parent)
 {
     Tform4 w(tables.avaliados(), search, parent);
+    keepAboveStayOnTopWindows(&w);
     w.exec();
 }
 

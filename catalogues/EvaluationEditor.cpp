@@ -6,6 +6,7 @@
 #include "ReactionText.h"
 #include "WindowPlacement.h"
 #include "common/Dialogs.h"
+#include "common/WindowStacking.h"
 #include "data/DBEdit.h"
 #include "data/DBGrid.h"
 #include "data/DatasetError.h"
@@ -402,6 +403,7 @@ bool editEvaluation(EvaluationTables& tables, SearchState& search, QWidget* pare
         return false;
     tables.maval().edit();
     TForm8 editor(tables, search, parent);
+    keepAboveStayOnTopWindows(&editor);
     return editor.exec() == QDialog::Accepted;
 }
 

@@ -1,5 +1,6 @@
 #include "GroupWindow.h"
 #include "data/EvaluationTables.h"
+#include "common/WindowStacking.h"
 
 namespace zarnel {
 
@@ -25,6 +26,7 @@ Tform3::Tform3(Table& grupos, SearchState& search, QWidget* parent)
 void openGroupCatalogue(EvaluationTables& tables, SearchState& search, QWidget* parent)
 {
     Tform3 w(tables.grupos(), search, parent);
+    keepAboveStayOnTopWindows(&w);
     w.exec();
 }
 

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -20,6 +21,49 @@ namespace zarnel {
 
 namespace {
 constexpr int kGroupsHeight = 225;
+
+// Share of the width left by the number column that the name column gets;
+// the third column has the rest.
+constexpr int kNameShare = 62;
+
+// The grid's columns always fit its narrow window: number, name (elided),
+// and the third column, refitted whenever the grid's viewport changes size.
+// Nothing is left to scroll sideways, so a click never shifts the grid.
+class ColumnFitter : public QObject {
+public:
+    explicit ColumnFitter(QTableView* grid) : QObject(grid), grid_(grid)
+    {
+        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid->setTextElideMode(Qt::ElideRight);
+        grid->horizontalHeader()->setStretchLastSection(false);
+        grid->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+        grid->viewport()->installEventFilter(this);
+    }
+
+    void fit()
+    {
+        const int columns = grid_->model() ? grid_->model()->columnCount() : 0;
+        if (columns < 2)
+            return;
+        const int rest = std::max(0, grid_->viewport()->width() - grid_->columnWidth(0));
+        const int name = columns > 2 ? rest * kNameShare / 100 : rest;
+        grid_->setColumnWidth(1, name);
+        if (columns > 2)
+            grid_->setColumnWidth(2, rest - name);
+        grid_->horizontalScrollBar()->setValue(0);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == grid_->viewport() && event->type() == QEvent::Resize)
+            fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableView* grid_;
+};
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
 {
@@ -69,6 +113,7 @@ TForm6::TForm6(Table& grupos, Table& avaliados, SearchState& search, QWidget* pa
                                          fm.horizontalAdvance(QStringLiteral("0000")))
                                     + 10);
         grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+        (new ColumnFitter(grid))->fit();
         Table* t = &table;
         grid->onKey = [this, t](QKeyEvent* e) { return DBGrid1KeyDown(*t, e); };
         v->addWidget(grid, 1);

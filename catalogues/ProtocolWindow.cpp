@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include "common/WindowStacking.h"
 
 namespace zarnel {
 
@@ -74,6 +75,7 @@ TForm2::TForm2(Table& protocolos, QWidget* parent) : QDialog(parent)
 void openProtocolCatalogue(EvaluationTables& tables, QWidget* parent)
 {
     TForm2 w(tables.protocolos(), parent);
+    keepAboveStayOnTopWindows(&w);
     w.exec();
 }
 

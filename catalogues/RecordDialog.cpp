@@ -3,6 +3,7 @@
 #include "UpperCaseValidator.h"
 #include "WindowPlacement.h"
 #include "common/Dialogs.h"
+#include "common/WindowStacking.h"
 #include "common/TextFormats.h"
 #include "data/DatasetError.h"
 #include "data/Table.h"
@@ -215,6 +216,8 @@ QWidget* RecordDialog::addEdit(Field& f, int& y, int wWidth, int wHeight)
     if (f.type() == FieldType::Date) {
         // Two digits, slash, two digits, slash, four digits, every digit
         // required; the edit starts empty even when the row has a date.
+        // Qt's "9" is a required digit (what "0" means in the masks of the
+        // record dialogs' original notation).
         edit->setInputMask(QStringLiteral("99/99/9999"));
         edit->setProperty(kDateMaskProperty, true);
         edit->setText(QString());
@@ -260,22 +263,52 @@ bool RecordDialog::FieldEditExit(QWidget* control)
     if (!f)
         return true;
     try {
-        f->setAsString(controlText(control));
+        const QString text = controlText(control);
+        auto* edit = qobject_cast<QLineEdit*>(control);
+        // A date with a digit left out ("5 /3 /2001") is no date.
+        if (edit && edit->property(kDateMaskProperty).toBool() && !edit->hasAcceptableInput())
+            throw DatasetError(QStringLiteral("'%1' não é uma data válida").arg(text));
+        f->setAsString(text);
         if (refused_ == control)
             refused_ = nullptr;
         return true;
     } catch (const DatasetError& e) {
-        refused_ = control;
-        refocusPending_ = true;
-        dialogs().showMessage(this, e.text());
-        // Back to the edit once the focus change that left it is over.
-        QTimer::singleShot(0, this, [this, c = QPointer<QWidget>(control)] {
-            if (c && !closing_)
-                c->setFocus(Qt::OtherFocusReason);
-            refocusPending_ = false;
-        });
+        refuse(control, e.text());
         return false;
     }
+}
+
+void RecordDialog::refuse(QWidget* control, const QString& message)
+{
+    refused_ = control;
+    refocusPending_ = true;
+    dialogs().showMessage(this, message);
+    // Back to the edit once the focus change that left it is over.
+    QTimer::singleShot(0, this, [this, c = QPointer<QWidget>(control)] {
+        if (c && !closing_)
+            c->setFocus(Qt::OtherFocusReason);
+        refocusPending_ = false;
+    });
+}
+
+bool RecordDialog::fieldRulesHold()
+{
+    // A rule holds for the value a field has now, not only for typed ones:
+    // a Sexo never entered is empty, which its rule refuses.
+    for (QWidget* control : std::as_const(edits_)) {
+        if (auto* edit = qobject_cast<QLineEdit*>(control); edit && edit->isReadOnly())
+            continue;
+        Field* f = table_.findField(control->objectName().mid(2));
+        if (!f || !f->onValidate)
+            continue;
+        try {
+            f->onValidate(*f, f->value());
+        } catch (const DatasetError& e) {
+            refuse(control, e.text());
+            return false;
+        }
+    }
+    return true;
 }
 
 bool RecordDialog::eventFilter(QObject* watched, QEvent* event)
@@ -302,6 +335,8 @@ void RecordDialog::insertClicked()
     QWidget* focused = QApplication::focusWidget();
     if (edits_.contains(focused) && !FieldEditExit(focused))
         return;
+    if (!fieldRulesHold())
+        return;
     accept();
 }
 
@@ -314,6 +349,7 @@ void RecordDialog::done(int result)
 bool RecordDialog::run()
 {
     resolved_ = true;
+    keepAboveStayOnTopWindows(this);
     if (exec() == QDialog::Accepted) {
         try {
             table_.post();

@@ -60,6 +60,12 @@ private:
     QString controlText(QWidget* control) const;
     bool isFieldEdit(QObject* o) const;
     void insertClicked();
+    // Shows message, keeps the focus on control until it holds a value the
+    // field takes.
+    void refuse(QWidget* control, const QString& message);
+    // Every field with a rule takes its present value; else the first
+    // refusal is shown and false returned.
+    bool fieldRulesHold();
 
     Table& table_;
     Kind kind_;

@@ -1,4 +1,5 @@
 #include "ChartPrinting.h"
+#include "common/WindowStacking.h"
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -9,6 +10,8 @@ std::unique_ptr<QPagedPaintDevice> askSystemPrinter(QWidget* parent)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrintDialog pd(printer.get(), parent);
+    // Other capture windows stay on top while the chart prints.
+    keepAboveStayOnTopWindows(&pd);
     if (pd.exec() != QDialog::Accepted)
         return nullptr;
     return printer;

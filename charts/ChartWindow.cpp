@@ -6,6 +6,9 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPointer>
@@ -34,6 +37,56 @@ protected:
         qDrawShadePanel(&p, r, palette(), true, 1);
         qDrawShadePanel(&p, r.adjusted(1, 1, -1, -1), palette(), false, 1);
     }
+};
+
+// The window's own caption bar, used when the window has no border icons:
+// window managers keep a close box on any decorated window (some ignore the
+// hints that ask them not to), so such a window is undecorated and draws its
+// caption itself. Dragging it moves the window.
+class CaptionStrip : public QWidget {
+public:
+    explicit CaptionStrip(QWidget* window) : QWidget(window)
+    {
+        QFont f = font();
+        f.setBold(true);
+        setFont(f);
+        setCursor(Qt::SizeAllCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QColor base = palette().color(QPalette::Active, QPalette::Highlight);
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, base.lighter(125));
+        g.setColorAt(1, base.darker(110));
+        p.fillRect(rect(), g);
+        p.setPen(palette().color(QPalette::Active, QPalette::HighlightedText));
+        const QRect text = rect().adjusted(6, 0, -6, 0);
+        p.drawText(text, Qt::AlignCenter, fontMetrics().elidedText(window()->windowTitle(), Qt::ElideMiddle, text.width()));
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton)
+            return;
+        QWindow* handle = window()->windowHandle();
+        // The window manager moves it when it can; else it follows the mouse.
+        if (handle && handle->startSystemMove())
+            return;
+        dragFrom_ = e->globalPosition().toPoint() - window()->pos();
+        dragging_ = true;
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (dragging_)
+            window()->move(e->globalPosition().toPoint() - dragFrom_);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { dragging_ = false; }
+
+private:
+    QPoint dragFrom_;
+    bool dragging_ = false;
 };
 
 } // namespace
@@ -68,6 +121,10 @@ private:
 Tformgvms::Tformgvms(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The read-out must show while the user hovers without clicking: a click
+    // activates the window, and activating the main window again destroys
+    // every chart window.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setFixedSize(ClientWidth, ClientHeight);
     setFocusPolicy(Qt::StrongFocus);
     QPalette pal = palette();
@@ -75,6 +132,9 @@ Tformgvms::Tformgvms(QWidget* parent) : QWidget(parent, Qt::Tool)
     setPalette(pal);
     setAutoFillBackground(true);
 
+    caption_ = new CaptionStrip(this);
+    caption_->setGeometry(0, 0, ClientWidth, CaptionHeight);
+    caption_->hide();
     Panel1 = new BevelPanel(this);
     Panel1->setGeometry(rect());
     Panel1->setMouseTracking(true);
@@ -112,7 +172,12 @@ void Tformgvms::applyWindowFlags()
     if (stayOnTop_)
         f |= Qt::WindowStaysOnTopHint;
     if (!borderIcons_)
-        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint; // title bar, no close box
+        f |= Qt::FramelessWindowHint; // the window's own caption, no close box
+    // The client area keeps its size; the own caption comes above it.
+    const int top = borderIcons_ ? 0 : CaptionHeight;
+    caption_->setVisible(!borderIcons_);
+    Panel1->move(0, top);
+    setFixedSize(ClientWidth, ClientHeight + top);
     if (f == windowFlags())
         return;
     // Changing the flags hides a window; bring it back where it was.
@@ -165,7 +230,11 @@ void Tformgvms::SetTitle(const QString& text)
 {
     canvas_.SetTitle(text);
     setWindowTitle(text + captionSuffix());
+    caption_->update();
 }
+
+QWidget* Tformgvms::clientArea() const { return Panel1; }
+QWidget* Tformgvms::ownCaption() const { return caption_; }
 
 void Tformgvms::DrawFrame()
 {
@@ -271,7 +340,7 @@ bool Tformgvms::printChart()
         std::unique_ptr<QPagedPaintDevice> device = pd_ ? pd_(this) : nullptr;
         if (!device)
             return false;
-        const QImage client = grab().toImage();
+        const QImage client = Panel1->grab().toImage();
         printed = printImageToFit(*device, client);
         if (!printed)
             failure = QStringLiteral("Não foi possível imprimir o gráfico.");

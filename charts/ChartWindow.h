@@ -15,6 +15,8 @@ class Tformgvms : public QWidget {
 public:
     static constexpr int ClientWidth = 622;
     static constexpr int ClientHeight = 488;
+    // Height of the window's own caption (shown without border icons).
+    static constexpr int CaptionHeight = 22;
     // Appended to the title in the window caption.
     static QString captionSuffix() { return QStringLiteral(" (Pressione <I> para imprimir)"); }
 
@@ -75,6 +77,9 @@ public:
     void FormPaint(); // brings the shown picture and the clipboard up to date
 
     QWidget* imageWidget() const;
+    // Panel1, the 622 x 488 client area, and the own caption bar.
+    QWidget* clientArea() const;
+    QWidget* ownCaption() const;
     QLabel* bannerWidget() const { return panel2; }
     // The picture the image shows (a copy of the bitmap at the last repaint).
     const QImage& shownImage() const { return shown_; }
@@ -90,6 +95,7 @@ private:
     void layoutImage();
 
     ChartCanvas canvas_;
+    QWidget* caption_ = nullptr;
     QWidget* Panel1 = nullptr;
     class ChartImage* im1 = nullptr;
     QLabel* panel2 = nullptr;

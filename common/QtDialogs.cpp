@@ -1,17 +1,38 @@
 #include "QtDialogs.h"
+#include "WindowStacking.h"
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QFontMetrics>
+#include <algorithm>
 
 namespace zarnel {
+
+namespace {
+// Room a title bar takes besides the caption: icon and window buttons.
+constexpr int kCaptionButtonsRoom = 140;
+} // namespace
+
+QString textForDisplay(const QString& text)
+{
+    // Texts keep the carriage returns they are given; a label breaks lines
+    // only at line feeds.
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
 
 MsgButton QtDialogs::message(QWidget* parent, const QString& caption, const QString& text,
                              MsgIcon icon, int buttons)
 {
     QMessageBox box(parent);
     box.setWindowTitle(caption);
-    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(textForDisplay(text));
     switch (icon) {
     case MsgIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
@@ -34,6 +55,7 @@ MsgButton QtDialogs::message(QWidget* parent, const QString& caption, const QStr
         box.setEscapeButton(QMessageBox::No);
     else
         box.setEscapeButton(QMessageBox::Ok);
+    keepAboveStayOnTopWindows(&box);
     const int r = box.exec();
     switch (r) {
     case QMessageBox::Yes: return Yes;
@@ -48,10 +70,21 @@ std::optional<QString> QtDialogs::input(QWidget* parent, const QString& caption,
 {
     QInputDialog d(parent);
     d.setWindowTitle(caption);
-    d.setLabelText(prompt);
+    d.setLabelText(textForDisplay(prompt));
+    // Some boxes ask their question in the caption ("Metros da primeira
+    // parcial ..."): wide enough for the window manager to show it whole.
+    QFont captionFont = d.font();
+    captionFont.setBold(true);
+    const int wanted = QFontMetrics(captionFont).horizontalAdvance(caption) + kCaptionButtonsRoom;
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int most = screen ? screen->availableGeometry().width() * 9 / 10 : wanted;
+    // (The box's layout sets its minimum width itself; a resize is kept.)
+    const QSize hint = d.sizeHint();
+    d.resize(std::max(hint.width(), std::min(wanted, most)), hint.height());
     d.setTextValue(defaultText);
     d.setOkButtonText(QStringLiteral("OK"));
     d.setCancelButtonText(QStringLiteral("Cancelar"));
+    keepAboveStayOnTopWindows(&d);
     if (d.exec() != QDialog::Accepted)
         return std::nullopt;
     return d.textValue();
@@ -60,15 +93,28 @@ std::optional<QString> QtDialogs::input(QWidget* parent, const QString& caption,
 QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& folder,
                             const QString& proposedName, const QString& filter)
 {
-    QString start = folder.isEmpty() ? proposedName : folder + QLatin1Char('/') + proposedName;
-    return QFileDialog::getSaveFileName(parent, title, start, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    QFileDialog d(parent, title, folder, filter);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setFileMode(QFileDialog::AnyFile);
+    d.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!proposedName.isEmpty())
+        d.selectFile(proposedName);
+    keepAboveStayOnTopWindows(&d);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return QString();
+    return d.selectedFiles().constFirst();
 }
 
 QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString& folder,
                             const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+    QFileDialog d(parent, title, folder, filter);
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFile);
+    keepAboveStayOnTopWindows(&d);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return QString();
+    return d.selectedFiles().constFirst();
 }
 
 } // namespace zarnel

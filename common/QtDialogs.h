@@ -3,6 +3,10 @@
 
 namespace zarnel {
 
+// A text as a dialog shows it: carriage returns, alone or before a line
+// feed, become line breaks.
+QString textForDisplay(const QString& text);
+
 // The real dialogs: QMessageBox, QInputDialog, QFileDialog.
 class QtDialogs : public Dialogs {
 public:

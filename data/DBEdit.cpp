@@ -2,6 +2,7 @@
 #include "DatasetError.h"
 #include "Table.h"
 #include "common/TextFormats.h"
+#include <QFocusEvent>
 
 namespace zarnel {
 
@@ -31,7 +32,15 @@ void DBEdit::reload()
         return;
     if (hasFocus() && isModified())
         return;
-    setText(table_.field(index_).asString());
+    showValue();
+}
+
+void DBEdit::showValue()
+{
+    // The field's display format unless the user is typing in the edit,
+    // which gets the plain value to change.
+    const Field& f = table_.field(index_);
+    setText(hasFocus() ? f.asString() : f.displayText());
     setModified(false);
 }
 
@@ -45,8 +54,7 @@ bool DBEdit::commit()
         if (table_.state() == DataState::Browse)
             table_.edit();
         table_.field(index_).setAsString(typed);
-        setText(table_.field(index_).asString());
-        setModified(false);
+        showValue();
         return true;
     } catch (const DatasetError& e) {
         if (onError)
@@ -55,10 +63,22 @@ bool DBEdit::commit()
     }
 }
 
+void DBEdit::focusInEvent(QFocusEvent* e)
+{
+    QLineEdit::focusInEvent(e);
+    if (index_ < 0 || !table_.active() || isModified())
+        return;
+    showValue();
+    if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason)
+        selectAll();
+}
+
 void DBEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
-    commit();
+    // A refused value stays as typed, for the user to correct.
+    if (commit() && !isModified() && !hasFocus() && index_ >= 0 && table_.active())
+        showValue();
 }
 
 DBMemo::DBMemo(Table& table, const QString& fieldName, QWidget* parent)

@@ -1,6 +1,8 @@
 #pragma once
 // Data-bound edit and memo: show a field of the table's current row and write
-// what the user types back through the field's text conversion.
+// what the user types back through the field's text conversion. An edit
+// without the focus shows the field's display format ("72,50"); with the
+// focus, the plain value to type over ("72,5").
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <functional>
@@ -24,9 +26,11 @@ public:
     bool upperCase = false;
 
 protected:
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    void showValue();
     Table& table_;
     int index_;
 };

@@ -1,4 +1,5 @@
 #include "DBGrid.h"
+#include "RowIndicator.h"
 #include "DatasetError.h"
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -8,6 +9,9 @@ namespace zarnel {
 
 DBGrid::DBGrid(Table& table, QWidget* parent) : QTableView(parent), model_(new TableModel(table, this))
 {
+    // Before the model: setting it reports the current row to the indicator.
+    indicator_ = new RowIndicator(this);
+    setVerticalHeader(indicator_);
     setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -165,6 +169,8 @@ void DBGrid::keyPressEvent(QKeyEvent* e)
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
+    if (indicator_)
+        indicator_->setMarkedRow(current.isValid() ? current.row() : -1);
     if (syncing_ || !current.isValid())
         return;
     Table& t = table();
@@ -176,6 +182,8 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         followTable(t.recNo());
     }
 }
+
+int DBGrid::indicatedRow() const { return indicator_->markedRow(); }
 
 void DBGrid::followTable(int row)
 {

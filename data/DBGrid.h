@@ -10,6 +10,8 @@
 
 namespace zarnel {
 
+class RowIndicator;
+
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -28,6 +30,10 @@ public:
     // changes; rows that left the view drop out of it.
     // Keys of the selected rows, in table order.
     QList<Table::Key> selectedKeys() const;
+
+    // The row the row indicator marks: the current row (-1 when none).
+    int indicatedRow() const;
+
     // Selected rows (indices into the table's visible rows), in table order.
     QList<int> selectedRowsInOrder() const;
     // Replaces the selection by the visible rows among keys.
@@ -46,6 +52,7 @@ private:
     void rememberSelection();
     void restoreSelection();
     TableModel* model_;
+    RowIndicator* indicator_ = nullptr;
     bool readOnly_ = true;
     bool syncing_ = false;
     bool resetting_ = false;

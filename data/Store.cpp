@@ -1,6 +1,7 @@
 #include "Store.h"
 #include "SqlErrorText.h"
 #include "Table.h"
+#include "ProtocolSeed.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -246,6 +247,8 @@ void Store::ensureTable(const TableDef& def)
         throw StoreError(QStringLiteral("não foi possível criar a tabela \"%1\": %2")
                              .arg(def.name, sqlErrorText(q.lastError())));
     ensureIndexes(def);
+    if (def.name == QLatin1String("protocolos") && protocolSeedWanted())
+        seedProtocols(d);
 }
 
 void Store::ensureIndexes(const TableDef& def)

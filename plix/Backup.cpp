@@ -29,18 +29,31 @@ BackupResult failed(QWidget* parent, const QString& folder, const QString& why)
 
 } // namespace
 
-BackupResult backupStore(const Store& store, const QString& folder, QWidget* parent)
+QString backupRefusal(const Store& store, const QString& folder)
 {
     const QFileInfo dir(folder);
     if (!dir.isDir())
-        return failed(parent, folder, QStringLiteral("a pasta não existe."));
+        return QStringLiteral("a pasta não existe.");
     const QString target = QDir(folder).filePath(backupFileName());
     // A copy over the store itself would replace the file being read.
     if (QFileInfo(target).canonicalFilePath() == QFileInfo(store.fileName()).canonicalFilePath()
         || dir.canonicalFilePath() == QFileInfo(store.fileName()).canonicalPath())
-        return failed(parent, folder, QStringLiteral("o destino é a própria pasta dos dados."));
+        return QStringLiteral("o destino é a própria pasta dos dados.");
     if (!folderWritable(folder))
-        return failed(parent, folder, QStringLiteral("a pasta não permite gravação."));
+        return QStringLiteral("a pasta não permite gravação.");
+    return QString();
+}
+
+void reportBackupRefusal(QWidget* parent, const QString& folder, const QString& why)
+{
+    failed(parent, folder, why);
+}
+
+BackupResult backupStore(const Store& store, const QString& folder, QWidget* parent)
+{
+    if (const QString why = backupRefusal(store, folder); !why.isEmpty())
+        return failed(parent, folder, why);
+    const QString target = QDir(folder).filePath(backupFileName());
     if (QFileInfo::exists(target)
         && dialogs().ask(parent, QStringLiteral("O arquivo \"%1\" já existe na pasta de destino. Deseja substituí-lo?")
                                      .arg(backupFileName()))

@@ -16,6 +16,12 @@ QString backupFileName();
 // is not used), with a trailing separator.
 QString backupFolderOf(const QString& chosenFile);
 
+// Why folder cannot take a backup of store (missing, unwritable, the
+// store's own folder); empty when it can.
+QString backupRefusal(const Store& store, const QString& folder);
+// Tells the user that folder cannot take the backup, and why.
+void reportBackupRefusal(QWidget* parent, const QString& folder, const QString& why);
+
 enum class BackupResult { Done, Declined, Failed };
 
 // Copies store into folder. Asks before replacing an earlier copy; every

@@ -308,10 +308,17 @@ void TForm1::RunAndWait(const QString& program)
 
 void TForm1::Backup1Click()
 {
-    const QString file = dialogs().saveFile(this, QStringLiteral("Selecione o destino do backup"), QString(),
+    // The user's home folder: the program folder, where the dialog would
+    // otherwise open, is the one folder the copy may not go to.
+    const QString file = dialogs().saveFile(this, QStringLiteral("Selecione o destino do backup"), QDir::homePath(),
                                             QStringLiteral("backup.dat"), QString());
     if (file.isEmpty())
         return;
+    // Refused now, while the user can still choose again, not at the close.
+    if (const QString why = backupRefusal(tables_->store(), backupFolderOf(file)); !why.isEmpty()) {
+        reportBackupRefusal(this, backupFolderOf(file), why);
+        return;
+    }
     dialogs().showMessage(this,
                           QStringLiteral("O Backup sera realizado e a seguir o programa sera automaticamente encerrado."));
     BackupFolder = backupFolderOf(file);

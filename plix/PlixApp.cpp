@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 #include "charts/ChartCanvas.h"
 #include "common/Dialogs.h"
+#include "common/Translations.h"
 #include "data/Store.h"
 #include <QApplication>
 #include <memory>
@@ -19,6 +20,7 @@ void setUpApplicationLook(QApplication& app)
 int runPlix(QApplication& app)
 {
     QCoreApplication::setApplicationName(applicationTitle());
+    installQtPortuguese(app);
     setUpApplicationLook(app);
     app.setQuitOnLastWindowClosed(false);
 

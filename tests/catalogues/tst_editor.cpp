@@ -68,7 +68,7 @@ private slots:
         QCOMPARE(editor.pos(), editor.screen()->geometry().topLeft());
         QCOMPARE(editor.font().pixelSize(), 13);
         QCOMPARE(editor.findChild<DBEdit*>("AvaliadoNome")->text(), QString("ANA"));
-        QCOMPARE(editor.findChild<DBEdit*>("Avaliadopesokg")->text(), QString("60"));
+        QCOMPARE(editor.findChild<DBEdit*>("Avaliadopesokg")->text(), QString("60,00")); // "##0.00"
         for (const char* disabled : {"Avaliacao", "ProtocoloD", "Tipo", "Avaliador"})
             QVERIFY2(!editor.findChild<DBEdit*>(disabled)->isEnabled(), disabled);
         for (const char* enabled : {"AvaliadoN", "Data", "ProtocoloN", "AvaliadoNome", "AvaliadoApelido",
@@ -90,6 +90,30 @@ private slots:
         QVERIFY(windowFont.horizontalAdvance(r->text()) >= limit);
         QVERIFY(windowFont.horizontalAdvance(r->text().mid(1)) < limit);
         QCOMPARE(fx.maval().state(), DataState::Edit);
+    }
+
+    void boundEditsShowTheDisplayFormatUnlessTypedIn()
+    {
+        EditorFixture fx;
+        QStringList seen;
+        onModal([&](QDialog* d) {
+            auto* kg = d->findChild<DBEdit*>("Avaliadopesokg");
+            auto* nome = d->findChild<DBEdit*>("AvaliadoNome");
+            seen << kg->text();
+            kg->setFocus(Qt::TabFocusReason);
+            seen << kg->text() << kg->selectedText();
+            QTest::keyClicks(kg, "72,5");
+            seen << kg->text();
+            nome->setFocus(Qt::TabFocusReason); // leaving writes it and formats it
+            seen << kg->text();
+            kg->setFocus(Qt::MouseFocusReason);
+            seen << kg->text();
+            nome->setFocus(Qt::TabFocusReason);
+            QTest::mouseClick(d->findChild<QPushButton*>("Button5"), Qt::LeftButton);
+        });
+        QVERIFY(editEvaluation(*fx.db, fx.search, nullptr));
+        QCOMPARE(seen, QStringList({"60,00", "60", "60", "72,5", "72,50", "72,5"}));
+        QCOMPARE(fx.stored(7, "Avaliadopesokg"), QString("72,5"));
     }
 
     void noEvaluationNoEditor()
@@ -246,6 +270,33 @@ private slots:
         QCOMPARE(fx.stored(7, "AvaliadoObservacao"), QString("GOLEIRO RESERVA"));
         // 28/02/2010 - 10/05/1990 = 7234 days = 19.8 years
         QCOMPARE(fx.stored(7, "Avaliadoidade"), QString("20"));
+    }
+
+    void typedDateSetsTheStoredAge_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("age"); // born 29/02/2000
+        QTest::newRow("one day short of 12") << "28/02/2012" << "28/02/2012" << "12";
+        QTest::newRow("thirty") << "28/02/2030" << "28/02/2030" << "30";
+        QTest::newRow("just past five and a half") << "30/08/2005" << "30/08/2005" << "6";
+        QTest::newRow("a year") << "28/02/2001" << "28/02/2001" << "1";
+    }
+
+    void typedDateSetsTheStoredAge()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, date);
+        QFETCH(QString, age);
+        EditorFixture fx;
+        onModal([&](QDialog* d) {
+            typeInto(d, "Data", typed);
+            QTest::mouseClick(d->findChild<QPushButton*>("Button5"), Qt::LeftButton);
+        });
+        QVERIFY(editEvaluation(*fx.db, fx.search, nullptr));
+        QCOMPARE(fx.stored(7, "Data"), date);
+        QCOMPARE(fx.stored(7, "Avaliadoidade"), age);
+        QVERIFY(fx.dialogs.calls().isEmpty());
     }
 
     void keepingTheAthleteKeepsItsAge()

@@ -7,7 +7,9 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <memory>
 
 using namespace zarnel;
 using namespace zarnel::test;
@@ -55,6 +57,31 @@ private slots:
         QCOMPARE(findCapturePicker(), concap);
         delete concap;
         QCOMPARE(findCapturePicker(), nullptr);
+    }
+
+    void columnsFitTheNarrowWindow()
+    {
+        PickerFixture fx;
+        fx.addAthlete("LARISSA ALMEIDA DE SOUZA", QDate(2004, 5, 6), "F", "LALA");
+        QWidget owner;
+        std::unique_ptr<TForm6> concap(
+            openCapturePicker(fx.db->grupos(), fx.db->avaliados(), fx.search, &owner));
+        QVERIFY(QTest::qWaitForWindowExposed(concap.get()));
+        for (DBGrid* grid : {concap->groupsGrid(), concap->athletesGrid()}) {
+            const int used = grid->columnWidth(0) + grid->columnWidth(1) + grid->columnWidth(2);
+            QCOMPARE(used, grid->viewport()->width());
+            QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+            QVERIFY(grid->columnWidth(1) > grid->columnWidth(2)); // the name has the room
+        }
+        DBGrid* grid = concap->athletesGrid();
+        QCOMPARE(grid->textElideMode(), Qt::ElideRight);
+        const QModelIndex longName = grid->model().index(3, 1);
+        QVERIFY(grid->fontMetrics().horizontalAdvance(longName.data().toString()) > grid->columnWidth(1));
+        // Clicking the name moves nothing sideways: the numbers stay in view.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(longName).center());
+        QCOMPARE(fx.db->avaliados().fieldByName("Nome").asString(), QString("LARISSA ALMEIDA DE SOUZA"));
+        QCOMPARE(grid->horizontalScrollBar()->value(), 0);
+        QCOMPARE(grid->columnViewportPosition(0), 0);
     }
 
     void enterAndEscBesideACaptureChangeNothing()

@@ -229,6 +229,7 @@ private slots:
             QTest::keyClick(nome, Qt::Key_Return); // Enter does not confirm
             stillOpen = d->isVisible();
             QTest::keyClick(nome, Qt::Key_Tab);
+            typeAndLeave(d, "feSexo", "m");
             QTest::mouseClick(d->findChild<QPushButton*>("btins"), Qt::LeftButton);
         });
         QVERIFY(InsertRecord(nullptr, fx.db->avaliados(), "Novo Avaliado"));
@@ -250,6 +251,9 @@ private slots:
         QTest::newRow("sex, click") << "avaliados" << "feSexo" << "y" << sex << true;
         QTest::newRow("impossible date") << "avaliados" << "feNascimento" << "31022020"
                                          << "'31/02/2020' não é uma data válida" << false;
+        // ">" steps over a digit place with the arrow key, leaving it blank.
+        QTest::newRow("digit left out") << "avaliados" << "feNascimento" << "5>3>2001"
+                                        << "'5 /3 /2001' não é uma data válida" << false;
         QTest::newRow("blank date") << "avaliados" << "feNascimento" << ""
                                     << "'  /  /    ' não é uma data válida" << true;
         QTest::newRow("letter in a number") << "protocolos" << "feProtocolo" << "1a"
@@ -272,7 +276,12 @@ private slots:
         onModal([&](QDialog* d) {
             auto* e = d->findChild<QLineEdit*>(edit);
             e->setFocus(Qt::TabFocusReason);
-            QTest::keyClicks(e, typed);
+            for (const QChar c : typed) {
+                if (c == QLatin1Char('>'))
+                    QTest::keyClick(e, Qt::Key_Right);
+                else
+                    QTest::keyClicks(e, QString(c));
+            }
             if (leaveByClick)
                 QTest::mouseClick(d->findChild<QPushButton*>("btins"), Qt::LeftButton);
             else
@@ -293,6 +302,29 @@ private slots:
         QCOMPARE(t.recordCount(), 0);
     }
 
+    void sexNeverEnteredIsRefusedAtConfirm()
+    {
+        CatalogueFixture fx;
+        QStringList seen;
+        onModal([&](QDialog* d) {
+            typeAndLeave(d, "feNome", "bia");
+            auto* btins = d->findChild<QPushButton*>("btins");
+            QTest::mouseClick(btins, Qt::LeftButton);
+            settle();
+            seen << focusName() << (d->isVisible() ? "open" : "closed");
+            // Entered now, the same button confirms.
+            QTest::keyClicks(d->findChild<QLineEdit*>("feSexo"), "f");
+            QTest::mouseClick(btins, Qt::LeftButton);
+        });
+        QVERIFY(InsertRecord(nullptr, fx.db->avaliados(), "Novo Avaliado"));
+        QCOMPARE(seen, QStringList({"feSexo", "open"}));
+        QCOMPARE(fx.dialogs.texts(), QStringList{QString::fromUtf8(rules::kSexMessage)});
+        EvaluationTables other(fx.home.path());
+        QVERIFY(other.avaliados().findKey(1));
+        QCOMPARE(other.avaliados().fieldByName("Nome").asString(), QString("BIA"));
+        QCOMPARE(other.avaliados().fieldByName("Sexo").asString(), QString("F"));
+    }
+
     void textIsCutToTheDisplayWidth()
     {
         CatalogueFixture fx;
@@ -300,6 +332,7 @@ private slots:
             auto* nome = d->findChild<QLineEdit*>("feNome");
             QTest::keyClicks(nome, QString(60, 'a'));
             QTest::keyClick(nome, Qt::Key_Tab);
+            typeAndLeave(d, "feSexo", "f");
             QTest::mouseClick(d->findChild<QPushButton*>("btins"), Qt::LeftButton);
         });
         QVERIFY(InsertRecord(nullptr, fx.db->avaliados(), "Novo Avaliado"));
@@ -404,6 +437,7 @@ private slots:
             other.avaliados().post();
             QCOMPARE(other.avaliados().fieldByName("Avaliado").asInteger(), 2);
             typeAndLeave(d, "feNome", "MINHA");
+            typeAndLeave(d, "feSexo", "M");
             QTest::mouseClick(d->findChild<QPushButton*>("btins"), Qt::LeftButton);
         });
         QVERIFY(!InsertRecord(nullptr, fx.db->avaliados(), "Novo Avaliado"));

@@ -121,6 +121,9 @@ private slots:
             auto* nome = d->findChild<QLineEdit*>("feNome");
             QTest::keyClicks(nome, "primeiro");
             QTest::keyClick(nome, Qt::Key_Tab);
+            auto* sexo = d->findChild<QLineEdit*>("feSexo");
+            sexo->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(sexo, "m");
             QTest::mouseClick(d->findChild<QPushButton*>("btins"), Qt::LeftButton);
         });
         QTest::mouseClick(w.findChild<QToolButton*>("btEditar"), Qt::LeftButton);

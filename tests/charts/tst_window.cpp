@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPdfWriter>
+#include <QToolTip>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,6 +38,7 @@ private slots:
     void closeRule_data();
     void closeRule();
     void mouseReadout();
+    void readoutWhileAnotherWindowIsActive();
     void repaintPutsChartOnClipboard();
     void printKeys_data();
     void printKeys();
@@ -113,6 +115,13 @@ void WindowTest::closeRule()
     QCOMPARE(w.close(), closes);
     QCOMPARE(w.isVisible(), !closes); // closing only hides
     QCOMPARE(bool(w.windowFlags() & Qt::WindowStaysOnTopHint), true);
+    // Without border icons the window is undecorated (no close box under any
+    // window manager) and draws its caption above the unchanged client area.
+    QCOMPARE(bool(w.windowFlags() & Qt::FramelessWindowHint), !icons);
+    QCOMPARE(w.ownCaption()->isVisibleTo(&w), !icons);
+    QCOMPARE(w.clientArea()->size(), QSize(622, 488));
+    QCOMPARE(w.clientArea()->y(), icons ? 0 : Tformgvms::CaptionHeight);
+    QCOMPARE(w.height(), 488 + (icons ? 0 : Tformgvms::CaptionHeight));
 }
 
 void WindowTest::mouseReadout()
@@ -124,6 +133,29 @@ void WindowTest::mouseReadout()
     QTest::mouseMove(w.imageWidget(), QPoint(323, 40));
     QTRY_COMPARE(w.hint(), QStringLiteral("[X:   3,00][Y:   9,00]"));
     QCOMPARE(w.imageWidget()->toolTip(), w.hint());
+}
+
+void WindowTest::readoutWhileAnotherWindowIsActive()
+{
+    QWidget main;
+    main.resize(300, 200);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    Tformgvms w;
+    drawSample(w);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&main);
+    QTRY_VERIFY(main.isActiveWindow());
+    QVERIFY(!w.isActiveWindow());
+
+    // Hovering, no click: the tooltip shows the read-out of the pointer.
+    QTest::mouseMove(w.imageWidget(), QPoint(300, 100));
+    QTest::mouseMove(w.imageWidget(), QPoint(323, 40));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("[X:   3,00][Y:   9,00]"));
+    QVERIFY(main.isActiveWindow());
+    QToolTip::hideText();
 }
 
 void WindowTest::repaintPutsChartOnClipboard()

@@ -6,6 +6,8 @@ int runTextFormatsTests(int argc, char** argv);
 int runCp1252Tests(int argc, char** argv);
 int runFileVersionTests(int argc, char** argv);
 int runTextBoxTests(int argc, char** argv);
+int runTranslationTests(int argc, char** argv);
+int runDialogsTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -15,5 +17,7 @@ int main(int argc, char** argv)
     failed += runCp1252Tests(argc, argv);
     failed += runFileVersionTests(argc, argv);
     failed += runTextBoxTests(argc, argv);
+    failed += runTranslationTests(argc, argv);
+    failed += runDialogsTests(argc, argv);
     return failed;
 }

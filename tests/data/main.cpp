@@ -14,6 +14,8 @@ QObject* makeErrorTest();
 QObject* makeWorkTableTest();
 QObject* makeTransactionTest();
 QObject* makeSharedStoreTest();
+QObject* makeSchemaTest();
+QObject* makeProtocolsTest();
 
 int main(int argc, char** argv)
 {
@@ -30,6 +32,8 @@ int main(int argc, char** argv)
     tests.emplace_back(makeWorkTableTest());
     tests.emplace_back(makeTransactionTest());
     tests.emplace_back(makeSharedStoreTest());
+    tests.emplace_back(makeSchemaTest());
+    tests.emplace_back(makeProtocolsTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);

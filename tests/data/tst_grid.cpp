@@ -3,6 +3,7 @@
 #include "DataFixture.h"
 #include "data/DBEdit.h"
 #include "data/DBGrid.h"
+#include <QHeaderView>
 #include <QTest>
 
 using namespace zarnel;
@@ -65,6 +66,25 @@ private slots:
         QCOMPARE(grid.model().rowCount(), 2);
         fx.db->grupos().cancel();
         QCOMPARE(grid.model().rowCount(), 1);
+    }
+
+    void rowIndicatorMarksTheCurrentRow()
+    {
+        DataFixture fx;
+        for (const char* n : {"A", "B", "C"})
+            fx.addGroup(QString::fromLatin1(n));
+        Table& t = fx.db->grupos();
+        DBGrid grid(t);
+        grid.resize(300, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(t.findKey(2));
+        QCOMPARE(grid.indicatedRow(), 1);
+        // Moving in the grid moves the mark with the table's row.
+        grid.setCurrentIndex(grid.model().index(2, 0));
+        QCOMPARE(t.recNo(), 2);
+        QCOMPARE(grid.indicatedRow(), 2);
+        QVERIFY(grid.verticalHeader()->width() > 0);
     }
 
     void boundEditWritesThroughTheField()

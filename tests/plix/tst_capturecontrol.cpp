@@ -4,7 +4,12 @@
 #include "TfrmCapturando.h"
 #include "catalogues/Picker.h"
 #include "charts/ChartWindow.h"
+#include "common/QtDialogs.h"
 #include "common/Settings.h"
+#include "MessageEncoder.h"
+#include <QElapsedTimer>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QAction>
 #include <QLabel>
 #include <QPointer>
@@ -105,6 +110,77 @@ private slots:
         QCOMPARE(picker->frameGeometry().top(), (screen.height() - picker->frameGeometry().height()) / 2);
         QCOMPARE(ms->objectName(), QStringLiteral("grafms"));
         QVERIFY(!ms->hasBorderIcons());
+    }
+
+    void noMessageIsTakenWhileTheStartQuestionsAreOpen()
+    {
+        PlixFixture fx;
+        QVERIFY(fx.start());
+        Settings::write(QStringLiteral("Laboratorio"), QString()); // all three questions come
+        fx.sendTest(5, splits(150, {{10, 2000}}), true);
+        const int before = fx.waiting();
+        QVERIFY(before > 0);
+
+        // The real dialogs, each in its own event loop, where the idle poll runs.
+        QtDialogs real;
+        Dialogs::install(&real);
+        struct Seen { QString text; int waiting; bool pending; int stored; };
+        QList<Seen> seen;
+        QStringList problems;
+        int extra = 0; // messages sent while a question is open
+        QElapsedTimer clock;
+        clock.start();
+        QTimer op;
+        QObject::connect(&op, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal->property("answered").toBool())
+                return;
+            if (clock.elapsed() > 20000) { // never hang the run
+                problems << QStringLiteral("timed out");
+                modal->setProperty("answered", true);
+                static_cast<QDialog*>(modal)->reject();
+                return;
+            }
+            const auto* box = qobject_cast<QMessageBox*>(modal);
+            auto* input = qobject_cast<QInputDialog*>(modal);
+            const QString text = box ? box->text() : input ? input->labelText() : QString();
+            if (!modal->property("sent").toBool()) {
+                // A message arrives while the question is open; the poll must
+                // count it (it runs) and leave it (capture is not active yet).
+                modal->setProperty("sent", true);
+                fx.send(encodeControlMessage(7));
+                ++extra;
+                return;
+            }
+            if (fx.w->statusText() != QStringLiteral("Registros aguardando processamento: %1").arg(before + extra))
+                return; // the poll has not counted it yet
+            seen.append({text, fx.waiting(), fx.w->captureState().TestPending, int(fx.evaluations().size())});
+            modal->setProperty("answered", true);
+            if (input) {
+                input->setTextValue(QStringLiteral("X"));
+                input->accept();
+            } else {
+                static_cast<QDialog*>(modal)->done(QMessageBox::No);
+            }
+        });
+        op.start(20);
+        fx.w->BitBtn1->click();
+        op.stop();
+        Dialogs::install(&fx.dialogs);
+
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QCOMPARE(seen.size(), 3);
+        const QStringList texts{QStringLiteral("Nome do Avaliador:"), QStringLiteral("Nome do Laboratório:"),
+                                QStringLiteral("Solicitar confirmação para cada teste?")};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(seen[i].text, texts[i]);
+            QCOMPARE(seen[i].waiting, before + i + 1); // nothing taken, the new one counted
+            QVERIFY(!seen[i].pending);
+            QCOMPARE(seen[i].stored, 0);
+        }
+        QVERIFY(fx.w->captureControl().CaptureActive());
+        QVERIFY(fx.drain());
+        QCOMPARE(fx.evaluations(), QList<int>{5});
     }
 
     void progressWindowFollowsDataMessages()

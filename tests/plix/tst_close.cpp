@@ -226,6 +226,7 @@ private slots:
         QCOMPARE(fx.dialogs.calls()[0].kind, DialogCall::SaveFile);
         QCOMPARE(fx.dialogs.calls()[0].caption, QStringLiteral("Selecione o destino do backup"));
         QCOMPARE(fx.dialogs.calls()[0].defaultText, QStringLiteral("backup.dat"));
+        QCOMPARE(fx.dialogs.calls()[0].text, QDir::homePath()); // the folder it opens in
         QCOMPARE(fx.dialogs.calls()[1].text,
                  QStringLiteral("O Backup sera realizado e a seguir o programa sera automaticamente encerrado."));
         QCOMPARE(fx.dialogs.calls().size(), earlierCopy ? 3 : 2);
@@ -282,17 +283,40 @@ private slots:
         fx.dialogs.answerText(QDir(folder).filePath(QStringLiteral("backup.dat")));
 
         fx.w->Backup1Click();
-        QTRY_COMPARE(fx.closedSignals, 1);
 
-        QCOMPARE(fx.dialogs.calls().size(), 3);
+        // Refused at once: no notice, no close, nothing requested.
+        QCOMPARE(fx.dialogs.calls().size(), 2);
         const DialogCall& err = fx.dialogs.calls().last();
         QCOMPARE(err.icon, MsgIcon::Critical);
         QVERIFY(err.text.startsWith(QStringLiteral("Não foi possível efetuar o backup")));
         QVERIFY(err.text.contains(QDir::toNativeSeparators(QDir(folder).absolutePath())));
+        QVERIFY(!fx.w->backupRequested());
+        PlixFixture::spin(50);
+        QCOMPARE(fx.closedSignals, 0);
         QCOMPARE(fx.evaluations(), QList<int>{4});
         QCOMPARE(rowsIn(store, QStringLiteral("saval")), 2);
         if (where == 0 && geteuid() != 0)
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void backupFolderGoneByTheCloseIsReported()
+    {
+        PlixFixture fx;
+        QTemporaryDir parent;
+        const QString folder = parent.path() + QStringLiteral("/destino");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(fx.start());
+        fx.dialogs.answerText(QDir(folder).filePath(QStringLiteral("backup.dat")));
+        fx.dialogs.answerButton(Ok); // the notice
+        fx.w->Backup1Click();
+        QVERIFY(fx.w->backupRequested());
+        QVERIFY(QDir(folder).removeRecursively()); // gone before the close copies
+
+        QTRY_COMPARE(fx.closedSignals, 1);
+        QCOMPARE(fx.dialogs.calls().size(), 3);
+        QCOMPARE(fx.dialogs.calls().last().icon, MsgIcon::Critical);
+        QVERIFY(fx.dialogs.calls().last().text.contains(QStringLiteral("a pasta não existe.")));
+        QVERIFY(QFile::exists(fx.home.file(QStringLiteral("zarnel.db"))));
     }
 
     void backupFolderIsTheFolderOfTheTypedName_data()

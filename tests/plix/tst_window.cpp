@@ -234,6 +234,33 @@ private slots:
         QVERIFY(fx.w->isVisible());
     }
 
+    void restoreAfterAStoppedCaptureShowsNoCaptureWindow()
+    {
+        PlixFixture fx;
+        QVERIFY(fx.start());
+        fx.startCapture();
+        fx.sendTest(5, splits(150, {{10, 2000}}), true);
+        QVERIFY(fx.drain());
+        QPointer<TfrmCapturando> progress = fx.w->captureControl().progressWindow();
+        QVERIFY(progress && progress->isVisible());
+        fx.w->Capturar1Click(); // nothing pending: nothing asked
+        QVERIFY(!fx.w->captureControl().CaptureActive());
+        QVERIFY(progress && !progress->isVisible());
+
+        fx.w->showMinimized();
+        QTRY_VERIFY(fx.w->isMinimized());
+        fx.w->showMaximized();
+        QTRY_VERIFY(!fx.w->isMinimized());
+        PlixFixture::spin(50);
+        // The ended period's windows stay away; plix itself is back.
+        QVERIFY(fx.w->isVisible());
+        QVERIFY(progress && !progress->isVisible());
+        QVERIFY(!findFormByName(QStringLiteral("concap")));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(!qobject_cast<Tformgvms*>(w) || !w->isVisible(), "a chart window came back");
+        QCOMPARE(fx.evaluations(), QList<int>{5});
+    }
+
     void menuItemsAndTwinsAgree()
     {
         PlixFixture fx;

@@ -117,6 +117,49 @@ private slots:
         QCOMPARE(s.fieldByName("Milisegundosacm").asInteger(), 2000);
     }
 
+    void accumulatedFiguresOfEachSplit_data()
+    {
+        QTest::addColumn<int>("sequence");
+        QTest::addColumn<int>("metresAcc");
+        QTest::addColumn<int>("msAcc");
+        QTest::addColumn<double>("speedAcc");  // Msacm
+        QTest::addColumn<double>("accelAcc");  // Aceleracaoacm
+        // Two splits per run; the fifth split opens a third, partial run.
+        QTest::newRow("1 opens run 1") << 1 << 10 << 2000 << 5.0 << 2.5;
+        QTest::newRow("2 in run 1") << 2 << 20 << 3000 << 20.0 / 3.0 << 20.0 / 9.0;
+        QTest::newRow("3 opens run 2") << 3 << 10 << 2000 << 5.0 << 2.5;
+        QTest::newRow("4 in run 2") << 4 << 20 << 3000 << 20.0 / 3.0 << 20.0 / 9.0;
+        QTest::newRow("5 opens run 3") << 5 << 10 << 2500 << 4.0 << 1.6;
+    }
+
+    void accumulatedFiguresOfEachSplit()
+    {
+        QFETCH(int, sequence);
+        QFETCH(int, metresAcc);
+        QFETCH(int, msAcc);
+        QFETCH(double, speedAcc);
+        QFETCH(double, accelAcc);
+        Fixture fx;
+        ScriptedDialogs dlg;
+        fx.sprint(12);
+        fx.setSplit(5, 10, 2500);
+        fx.state.test.LastSensor = 5;
+        QVERIFY(fx.recorder.recordTest());
+        QVERIFY(dlg.calls().isEmpty());
+
+        EvaluationTables other(fx.home.path());
+        QVERIFY(other.maval().findKey(12));
+        QCOMPARE(other.maval().fieldByName("Qtdcorridas").asInteger(), 3); // the partial run counts
+        QVERIFY(other.saval().findKey(QVariantList{12, sequence}));
+        Table& s = other.saval();
+        QCOMPARE(s.fieldByName("Metrosacm").asInteger(), metresAcc);
+        QCOMPARE(s.fieldByName("Milisegundosacm").asInteger(), msAcc);
+        QVERIFY2(qAbs(s.fieldByName("Msacm").asFloat() - speedAcc) < 1e-9, qPrintable(s.fieldByName("Msacm").asString()));
+        QVERIFY(qAbs(s.fieldByName("Kmhacm").asFloat() - 3.6 * speedAcc) < 1e-9);
+        QVERIFY2(qAbs(s.fieldByName("Aceleracaoacm").asFloat() - accelAcc) < 1e-9,
+                 qPrintable(s.fieldByName("Aceleracaoacm").asString()));
+    }
+
     void duplicateQuestions_data()
     {
         QTest::addColumn<int>("first");  // answer to "Sobrepor?"
