@@ -2,5 +2,10 @@
 # Configures and builds everything into build/.
 set -e
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# A compiler cache, when the machine has one, makes rebuilds of a fresh clone fast.
+LAUNCHER=""
+if command -v ccache >/dev/null 2>&1; then
+  LAUNCHER="-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+fi
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $LAUNCHER
 cmake --build build -j"$(nproc)"
