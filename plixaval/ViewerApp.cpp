@@ -2,6 +2,7 @@
 #include "ViewerWindow.h"
 #include "charts/ChartCanvas.h"
 #include "common/Dialogs.h"
+#include "common/Translations.h"
 #include "data/Store.h"
 #include <QCoreApplication>
 
@@ -25,6 +26,7 @@ bool ViewerApplication::notify(QObject* receiver, QEvent* e)
 int runViewer(QApplication& app)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Zarnel Viewer"));
+    installQtPortuguese(app);
     QFont f(chartFontFamily(QStringLiteral("arial")));
     f.setPointSize(9);
     app.setFont(f);

@@ -2,23 +2,21 @@
 #include "PrinterData.h"
 #include "PrinterWindow.h"
 #include "common/Dialogs.h"
+#include "common/Guard.h"
+#include "common/Translations.h"
 #include "common/ProgramFolder.h"
 #include "data/Store.h"
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <memory>
 
 using namespace zarnel;
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zarnel Printer"));
-    QTranslator qt;
-    if (qt.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qt);
+    installQtPortuguese(app);
     QDir::setCurrent(programFolder());
 
     std::unique_ptr<TD> td;
