@@ -8,6 +8,7 @@ int runCaptureControlTests(int argc, char** argv);
 int runCloseTests(int argc, char** argv);
 int runWindowTests(int argc, char** argv);
 int runResumeTests(int argc, char** argv);
+int runBehindModalTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -20,5 +21,6 @@ int main(int argc, char** argv)
     status |= runCloseTests(argc, argv);
     status |= runWindowTests(argc, argv);
     status |= runResumeTests(argc, argv);
+    status |= runBehindModalTests(argc, argv);
     return status;
 }
