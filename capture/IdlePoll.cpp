@@ -1,4 +1,5 @@
 #include "IdlePoll.h"
+#include "common/Guard.h"
 #include "CaptureJournal.h"
 #include "CaptureMessage.h"
 #include "CaptureUi.h"
@@ -138,8 +139,8 @@ void IdlePoll::handle(qint64 seq)
         journal_->setCurrent(seq);
     try {
         handler_.handleMessage(copy_.message());
-    } catch (const std::exception& e) {
-        ui_.reportError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ui_.reportError(userErrorText(std::current_exception()));
     }
 }
 

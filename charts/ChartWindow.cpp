@@ -1,5 +1,6 @@
 #include "ChartWindow.h"
 #include "common/Dialogs.h"
+#include "common/Guard.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -344,8 +345,8 @@ bool Tformgvms::printChart()
         printed = printImageToFit(*device, client);
         if (!printed)
             failure = QStringLiteral("Não foi possível imprimir o gráfico.");
-    } catch (const std::exception& ex) {
-        failure = QString::fromLocal8Bit(ex.what());
+    } catch (...) {
+        failure = userErrorText(std::current_exception());
     }
     if (!failure.isEmpty())
         dialogs().showError(this, failure);

@@ -149,6 +149,10 @@ QList<TableDef> all() { return {protocolos(), grupos(), avaliados(), maval(), sa
 namespace zarnel {
 int TableDef::indexOf(const QString& field) const
 {
+    // Filters look fields up by name for every row: the exact spelling first.
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name == field)
+            return i;
     for (int i = 0; i < fields.size(); ++i)
         if (fields[i].name.compare(field, Qt::CaseInsensitive) == 0)
             return i;

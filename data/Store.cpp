@@ -104,6 +104,11 @@ Store::Store(const QString& fileName, const QList<TableDef>& tables, int busyTim
         throw StoreError(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2")
                              .arg(fileName_, problem));
     }
+    {
+        const QVariant h = db().driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            handle_ = *static_cast<sqlite3* const*>(h.data());
+    }
 }
 
 QString Store::openAndCheck(const QList<TableDef>& tables)
@@ -276,6 +281,20 @@ void Store::recreateTable(const TableDef& def)
     ensureTable(def);
 }
 
+quint64 Store::writeStamp() const
+{
+    const qint64 changes = handle_ ? sqlite3_total_changes64(static_cast<sqlite3*>(handle_)) : 0;
+    return quint64(changes) + rollbacks_;
+}
+
+qint64 Store::dataVersion() const
+{
+    QSqlQuery q(db());
+    if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}
+
 void Store::attach(Table* t) { tables_.push_back(t); }
 
 void Store::detach(Table* t) { tables_.erase(std::remove(tables_.begin(), tables_.end(), t), tables_.end()); }
@@ -339,6 +358,7 @@ void Store::rollback()
         q.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint(depth_));
         --depth_;
         doomed_ = true;
+        noteWrite();
         rereadTables();
         return;
     }
@@ -348,6 +368,7 @@ void Store::rollback()
 void Store::rollbackAll()
 {
     QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
+    noteWrite();
     depth_ = 0;
     doomed_ = false;
     rereadTables();

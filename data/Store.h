@@ -60,6 +60,14 @@ public:
     int transactionDepth() const { return depth_; }
     bool transactionDoomed() const { return doomed_; }
 
+    // Changes with every write through this connection (tables' posts and
+    // deletes, plain statements, rollbacks); with dataVersion() (other
+    // connections' commits) it tells whether rows read earlier are still
+    // what the store holds.
+    quint64 writeStamp() const;
+    void noteWrite() { ++rollbacks_; }
+    qint64 dataVersion() const;
+
     // Tables on this store, told of rollbacks. Called by Table.
     void attach(Table* t);
     void detach(Table* t);
@@ -87,6 +95,8 @@ private:
     void rereadTables();
     void exec(const QString& sql, const QString& failure);
     int depth_ = 0;
+    quint64 rollbacks_ = 0;
+    void* handle_ = nullptr; // the connection's sqlite3*, for its change counter
     bool doomed_ = false;
     bool failed_ = false;
     std::vector<Table*> tables_;

@@ -189,6 +189,9 @@ void Table::close()
     state_ = DataState::Inactive;
     keys_.clear();
     cache_.clear();
+    dropGroups();
+    snap_ = Snapshot();
+    qGroups_.reset();
     row_ = -1;
     current_ = Record(&def_);
     qFetch_.reset();
@@ -392,9 +395,48 @@ void Table::loadKeys()
     }
     keys_.clear();
     cache_.clear();
+    group_ = nullptr;
+    const bool scan = filtered_ && filter_;
+    if (snapshotUsable()) {
+        // Rows read before another write are not shown again.
+        if (snap_.valid && (snap_.stamp != store_.writeStamp() || snap_.dataVersion != store_.dataVersion()))
+            snap_ = Snapshot();
+        if (scan)
+            ensureSnapshot();
+        if (snap_.valid) {
+            if (!scan) {
+                keys_ = snap_.keys;
+                return;
+            }
+            for (size_t i = 0; i < snap_.rows.size(); ++i)
+                if (filter_(snap_.rows[i]))
+                    keys_.push_back(snap_.keys[i]);
+            return;
+        }
+    }
+    if (groupsUsable() && !scan) {
+        const QVariant mv = masterValue();
+        if (mv.isNull())
+            return;
+        const qint64 v = mv.toLongLong();
+        // Details written through another table on this store since the
+        // block was read. Another program's writes show at the next refresh,
+        // as the master's own cached rows do.
+        if (!groups_.empty() && groupsStamp_ != store_.writeStamp())
+            dropGroups();
+        auto it = groups_.find(v);
+        if (it == groups_.end()) {
+            loadGroups(v);
+            it = groups_.find(v);
+        }
+        group_ = &it->second;
+        keys_.reserve(group_->size());
+        for (const auto& e : *group_)
+            keys_.push_back(e.first);
+        return;
+    }
     const QStringList keyCols = keyColumns();
     QStringList cols;
-    const bool scan = filtered_ && filter_;
     if (scan) {
         for (int i : storedIdx_)
             cols << quoted(def_.fields[i].name);
@@ -456,6 +498,10 @@ Record Table::recordAtRow(int row) const
     const Key& k = keys_[size_t(row)];
     if (readOnly())
         return queryRows_[size_t(k[0])];
+    if (const Record* r = groupRow(k))
+        return *r;
+    if (const Record* r = snapshotRow(k))
+        return *r;
     auto it = cache_.find(k);
     if (it != cache_.end())
         return it->second;
@@ -616,7 +662,7 @@ void Table::edit()
     }
     // Start from what the store holds now.
     cache_.erase(keys_[size_t(row_)]);
-    current_ = recordAtRow(row_);
+    current_ = fetch(keys_[size_t(row_)]);
     original_ = current_;
     state_ = DataState::Edit;
     modified_ = false;
@@ -653,6 +699,7 @@ void Table::post()
     if (state_ == DataState::Edit)
         for (const QVariant& kv : keyValues(editedKey))
             q.bindValue(p++, kv);
+    const quint64 stampBefore = store_.writeStamp();
     if (!q.exec()) {
         const QSqlError e = q.lastError();
         q.finish();
@@ -664,6 +711,7 @@ void Table::post()
     }
     const QVariant rowId = q.lastInsertId();
     q.finish();
+    dropGroups();
     const Key newKey = !keyless() ? keyOf(current_)
         : state_ == DataState::Insert ? Key{rowId.toLongLong(), 0} : editedKey;
     const bool wasInsert = state_ == DataState::Insert;
@@ -690,6 +738,7 @@ void Table::post()
         cache_.erase(editedKey);
     original_ = current_;
     cache_[newKey] = current_;
+    snapshotWrote(stampBefore, wasInsert ? nullptr : &editedKey, &newKey, &current_);
     if (visible) {
         row_ = int(it - keys_.begin());
     } else if (!keys_.empty()) {
@@ -760,12 +809,15 @@ void Table::deleteRecord()
     const QVariantList kv = keyValues(k);
     for (int i = 0; i < kv.size(); ++i)
         qDelete_->bindValue(i, kv[i]);
+    const quint64 stampBefore = store_.writeStamp();
     if (!qDelete_->exec()) {
         const QString err = sqlErrorText(qDelete_->lastError());
         qDelete_->finish();
         throw DatasetError(QStringLiteral("Não foi possível excluir da tabela %1: %2").arg(def_.name, err));
     }
     qDelete_->finish();
+    dropGroups();
+    snapshotWrote(stampBefore, &k, nullptr, nullptr);
     keys_.erase(keys_.begin() + row_);
     cache_.erase(k);
     notifyRemoved(row_, row_);
@@ -802,6 +854,7 @@ void Table::deleteAll()
     if (!q.exec())
         throw DatasetError(QStringLiteral("Não foi possível excluir da tabela %1: %2").arg(def_.name, sqlErrorText(q.lastError())));
     q.finish();
+    dropGroups();
     for (const Key& k : keys_)
         cache_.erase(k);
     const int removed = int(keys_.size());
@@ -832,6 +885,7 @@ void Table::refresh()
     requireBrowse();
     const bool had = row_ >= 0 && !keys_.empty();
     const Key k = had ? keys_[size_t(row_)] : Key{0, 0};
+    dropGroups();
     loadKeys();
     int row = 0;
     if (had) {
@@ -948,6 +1002,172 @@ void Table::notifyCurrent()
         return;
     }
     emit currentChanged(row_);
+}
+
+// ---- snapshot, detail groups, column figures -------------------------------
+
+void Table::ensureSnapshot() const
+{
+    if (!snapshotUsable() || !active())
+        return;
+    const qint64 version = store_.dataVersion();
+    if (snap_.valid && snap_.stamp == store_.writeStamp() && snap_.dataVersion == version)
+        return;
+    snap_ = Snapshot();
+    QStringList cols;
+    for (int i : storedIdx_)
+        cols << quoted(def_.fields[i].name);
+    const QStringList keyCols = keyColumns();
+    cols << keyCols;
+    QSqlQuery q(store_.db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                    .arg(cols.join(QLatin1Char(',')), quoted(def_.name), keyCols.join(QLatin1Char(',')))))
+        throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: %2").arg(def_.name, sqlErrorText(q.lastError())));
+    const int keyColumn = int(storedIdx_.size());
+    while (q.next()) {
+        snap_.keys.push_back(keyFromQuery(q, keyColumn));
+        snap_.rows.push_back(readRecord(q));
+    }
+    snap_.stamp = store_.writeStamp();
+    snap_.dataVersion = version;
+    snap_.valid = true;
+}
+
+const Record* Table::snapshotRow(const Key& k) const
+{
+    if (!snap_.valid)
+        return nullptr;
+    auto it = std::lower_bound(snap_.keys.begin(), snap_.keys.end(), k);
+    if (it == snap_.keys.end() || *it != k)
+        return nullptr;
+    return &snap_.rows[size_t(it - snap_.keys.begin())];
+}
+
+// This table's own write: the snapshot follows it when it was current
+// before, else it is dropped.
+void Table::snapshotWrote(quint64 stampBefore, const Key* removed, const Key* added, const Record* row)
+{
+    if (!snap_.valid)
+        return;
+    if (snap_.stamp != stampBefore) {
+        snap_ = Snapshot();
+        return;
+    }
+    if (removed) {
+        auto it = std::lower_bound(snap_.keys.begin(), snap_.keys.end(), *removed);
+        if (it != snap_.keys.end() && *it == *removed) {
+            snap_.rows.erase(snap_.rows.begin() + (it - snap_.keys.begin()));
+            snap_.keys.erase(it);
+        }
+    }
+    if (added && row) {
+        auto it = std::lower_bound(snap_.keys.begin(), snap_.keys.end(), *added);
+        const auto at = it - snap_.keys.begin();
+        if (it != snap_.keys.end() && *it == *added) {
+            snap_.rows[size_t(at)] = *row;
+        } else {
+            snap_.keys.insert(it, *added);
+            snap_.rows.insert(snap_.rows.begin() + at, *row);
+        }
+    }
+    snap_.stamp = store_.writeStamp();
+}
+
+void Table::dropGroups() const
+{
+    group_ = nullptr;
+    groups_.clear();
+}
+
+const Record* Table::groupRow(const Key& k) const
+{
+    if (!group_)
+        return nullptr;
+    auto it = std::lower_bound(group_->begin(), group_->end(), k,
+                               [](const std::pair<Key, Record>& e, const Key& key) { return e.first < key; });
+    return it != group_->end() && it->first == k ? &it->second : nullptr;
+}
+
+void Table::loadGroups(qint64 wanted) const
+{
+    constexpr int kBlock = 64;
+    // The master's value on its current row and on the rows a walk visits next.
+    QList<qint64> values{wanted};
+    if (master_ && master_->active() && master_->row_ >= 0 && master_->state_ == DataState::Browse) {
+        const int mf = master_->def_.indexOf(masterField_);
+        for (int r = master_->row_ + 1; mf >= 0 && r < int(master_->keys_.size()) && values.size() < kBlock; ++r)
+            values << master_->recordAtRow(r).at(mf).toLongLong();
+    }
+    dropGroups();
+    groupsStamp_ = store_.writeStamp();
+    // The values are the master's stored integers, written as literals:
+    // binding 64 parameters per block costs more than the read itself.
+    QStringList cols, list;
+    for (int i : storedIdx_)
+        cols << quoted(def_.fields[i].name);
+    const QStringList keyCols = keyColumns();
+    cols << keyCols;
+    for (qint64 v : values) {
+        list << QString::number(v);
+        groups_[v]; // a master row without details is known too
+    }
+    if (!qGroups_) {
+        qGroups_ = std::make_unique<QSqlQuery>(store_.db());
+        qGroups_->setForwardOnly(true);
+    }
+    if (!qGroups_->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) ORDER BY %5")
+                            .arg(cols.join(QLatin1Char(',')), quoted(def_.name), quoted(def_.fields[detailIdx_].name),
+                                 list.join(QLatin1Char(',')), keyCols.join(QLatin1Char(',')))))
+        throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: %2").arg(def_.name, sqlErrorText(qGroups_->lastError())));
+    const int keyColumn = int(storedIdx_.size());
+    while (qGroups_->next()) {
+        Record r = readRecord(*qGroups_);
+        const qint64 v = r.at(detailIdx_).toLongLong();
+        groups_[v].emplace_back(keyFromQuery(*qGroups_, keyColumn), std::move(r));
+    }
+    qGroups_->finish();
+}
+
+const Record& Table::rowRef(int row, Record& scratch) const
+{
+    if (row == row_ && state_ == DataState::Edit)
+        return current_;
+    const Key& k = keys_[size_t(row)];
+    if (const Record* r = groupRow(k))
+        return *r;
+    if (const Record* r = snapshotRow(k))
+        return *r;
+    scratch = recordAtRow(row);
+    return scratch;
+}
+
+Table::ColumnStats Table::columnStats(int field) const
+{
+    ColumnStats st;
+    if (!active() || field < 0 || field >= fieldCount())
+        return st;
+    if (keys_.size() > size_t(kCacheLimit))
+        ensureSnapshot();
+    Record scratch;
+    for (int row = 0; row < int(keys_.size()); ++row) {
+        const QVariant& v = rowRef(row, scratch).at(field);
+        if (v.isNull())
+            continue;
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok)
+            continue;
+        if (st.count == 0) {
+            st.min = st.max = d;
+        } else {
+            st.min = std::min(st.min, d);
+            st.max = std::max(st.max, d);
+        }
+        st.sum += d;
+        ++st.count;
+    }
+    return st;
 }
 
 Field& Table::fieldByName(const QString& name) const

@@ -102,6 +102,16 @@ public:
     void enableControls();
     bool controlsDisabled() const { return disabled_ > 0; }
 
+    // Figures of a numeric field over the visible rows (filter and detail
+    // range applied; the current row as edited). Empty values do not count.
+    struct ColumnStats {
+        double min = 0;
+        double max = 0;
+        double sum = 0;
+        int count = 0;
+    };
+    ColumnStats columnStats(int field) const;
+
     // Rows other than the current one (grids, filters). row in [0, recordCount).
     Record recordAt(int row) const;
     QString displayTextAt(int row, int field) const;
@@ -205,6 +215,33 @@ private:
         size_t operator()(const Key& k) const noexcept { return std::hash<qint64>()(k[0] * 1000003 ^ k[1]); }
     };
     mutable std::unordered_map<Key, Record, KeyHash> cache_;
+    // Every row of a table that is no detail, in key order: filters and
+    // column figures run over it in memory. Valid while nothing wrote the
+    // store since it was read (the store's write stamp and data version).
+    struct Snapshot {
+        std::vector<Key> keys;
+        std::vector<Record> rows;
+        quint64 stamp = 0;
+        qint64 dataVersion = -1;
+        bool valid = false;
+    };
+    mutable Snapshot snap_;
+    bool snapshotUsable() const { return !master_ && !readOnly() && keyIdx_.size() <= 2; }
+    void ensureSnapshot() const;
+    const Record* snapshotRow(const Key& k) const;
+    void snapshotWrote(quint64 stampBefore, const Key* removed, const Key* added, const Record* row);
+    // A detail's rows for its master's current row and the next ones, read
+    // in one statement, so walking the master reads the details in blocks.
+    using Group = std::vector<std::pair<Key, Record>>;
+    mutable std::unordered_map<qint64, Group> groups_;
+    mutable const Group* group_ = nullptr;
+    mutable quint64 groupsStamp_ = 0;
+    mutable std::unique_ptr<QSqlQuery> qGroups_;
+    bool groupsUsable() const { return master_ && detailIdx_ >= 0 && !readOnly() && keyIdx_.size() <= 2; }
+    void loadGroups(qint64 wanted) const;
+    void dropGroups() const;
+    const Record* groupRow(const Key& k) const;
+    const Record& rowRef(int row, Record& scratch) const;
     mutable std::unique_ptr<QSqlQuery> qBlock_;
     mutable std::unique_ptr<QSqlQuery> qFetch_, qInsert_, qUpdate_, qDelete_;
 };

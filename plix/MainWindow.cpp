@@ -22,6 +22,7 @@
 #include "spreadsheet/DataSpreadsheet.h"
 #include "common/TextBox.h"
 #include "common/Dialogs.h"
+#include "common/Guard.h"
 #include "common/FileVersion.h"
 #include "common/ProgramFolder.h"
 #include "common/Settings.h"
@@ -199,8 +200,8 @@ void TForm1::resumeFromJournal()
         recorder_->evaluatorName = Settings::read(QStringLiteral("Avaliador"));
     try {
         poll_->resume();
-    } catch (const std::exception& e) {
-        dialogs().showError(this, QString::fromUtf8(e.what()));
+    } catch (...) {
+        dialogs().showError(this, userErrorText(std::current_exception()));
     }
 }
 

@@ -3,8 +3,10 @@
 #include "data/EvaluationTables.h"
 #include "data/Schema.h"
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <fstream>
@@ -123,6 +125,150 @@ void BM_OpenMaval100k(benchmark::State& state)
     state.counters["resident_MB"] = peak;
 }
 BENCHMARK(BM_OpenMaval100k)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The spreadsheet's work over 100,000 evaluations (about 700,000 splits):
+// one store, built once and shared by the benchmarks below.
+const QString& bigStore()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        EvaluationTables db(dir.path());
+        FixtureOptions o;
+        o.evaluations = 100000;
+        generateFixture(db.store(), o);
+        return dir.path();
+    }();
+    return path;
+}
+
+// A criterion as the spreadsheet applies one: any predicate over a row.
+bool criterion(const Record& r)
+{
+    return r.asFloat(QStringLiteral("Velocidademaxima")) > 7.0
+           && r.asString(QStringLiteral("AvaliadoSexo")) == QLatin1String("M");
+}
+
+void BM_FilterApply100k(benchmark::State& state)
+{
+    EvaluationTables db(bigStore());
+    Table& m = db.maval();
+    // The first criterion also reads the rows into memory; reported apart.
+    QElapsedTimer first;
+    first.start();
+    m.setFilterFunc(criterion);
+    m.setFiltered(true);
+    state.counters["first_apply_ms"] = double(first.elapsed());
+    int shown = 0;
+    for (auto _ : state) {
+        m.setFiltered(false);
+        m.setFilterFunc(criterion);
+        m.setFiltered(true);
+        shown = m.recordCount();
+    }
+    state.counters["rows_shown"] = shown;
+    state.counters["resident_MB"] = residentMb();
+}
+BENCHMARK(BM_FilterApply100k)->Unit(benchmark::kMillisecond);
+
+void BM_FindMax100k(benchmark::State& state)
+{
+    EvaluationTables db(bigStore());
+    Table& m = db.maval();
+    const int field = m.def().indexOf(QStringLiteral("Velocidademaxima"));
+    QElapsedTimer first;
+    first.start();
+    double best = m.columnStats(field).max;
+    state.counters["first_ms"] = double(first.elapsed());
+    for (auto _ : state)
+        best = m.columnStats(field).max;
+    state.counters["max"] = best;
+    state.counters["resident_MB"] = residentMb();
+}
+BENCHMARK(BM_FindMax100k)->Unit(benchmark::kMillisecond);
+
+void BM_Average100k(benchmark::State& state)
+{
+    EvaluationTables db(bigStore());
+    Table& m = db.maval();
+    m.setFilterFunc(criterion);
+    m.setFiltered(true);
+    const int field = m.def().indexOf(QStringLiteral("Tempototal"));
+    double mean = 0;
+    for (auto _ : state) {
+        const Table::ColumnStats st = m.columnStats(field);
+        mean = st.count ? st.sum / st.count : 0;
+    }
+    state.counters["rows"] = m.recordCount();
+    state.counters["mean"] = mean;
+    state.counters["resident_MB"] = residentMb();
+}
+BENCHMARK(BM_Average100k)->Unit(benchmark::kMillisecond);
+
+// Every evaluation visited with its splits read, as reports and the viewer
+// walk them: maval in key order, saval following as its detail.
+void BM_WalkWithDetails100k(benchmark::State& state)
+{
+    EvaluationTables db(bigStore());
+    Table& m = db.maval();
+    Table& s = db.saval();
+    const int fMs = s.def().indexOf(QStringLiteral("Milisegundos"));
+    const int fV = s.def().indexOf(QStringLiteral("Ms"));
+    const int fTotal = m.def().indexOf(QStringLiteral("Tempototal"));
+    qint64 splits = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        splits = 0;
+        for (m.first(); !m.eof(); m.next()) {
+            sum += m.field(fTotal).asInteger();
+            for (s.first(); !s.eof(); s.next()) {
+                sum += s.field(fMs).asInteger() + s.field(fV).asFloat();
+                ++splits;
+            }
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["splits"] = double(splits);
+    state.counters["resident_MB"] = residentMb();
+}
+BENCHMARK(BM_WalkWithDetails100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same rows read with plain statements through the same driver: every
+// evaluation in key order, and every split in key order beside it.
+void BM_WalkWithDetailsRaw100k(benchmark::State& state)
+{
+    EvaluationTables db(bigStore());
+    qint64 splits = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        splits = 0;
+        QSqlQuery m(db.store().db());
+        m.setForwardOnly(true);
+        QSqlQuery s(db.store().db());
+        s.setForwardOnly(true);
+        m.exec(QStringLiteral("SELECT * FROM maval ORDER BY Avaliacao"));
+        s.exec(QStringLiteral("SELECT * FROM saval ORDER BY Avaliacao, Sequencia"));
+        bool more = s.next();
+        const int cols = m.record().count();
+        const int scols = s.record().count();
+        while (m.next()) {
+            const qint64 av = m.value(0).toLongLong();
+            for (int c = 0; c < cols; ++c)
+                benchmark::DoNotOptimize(m.value(c));
+            sum += m.value(QStringLiteral("Tempototal")).toInt();
+            while (more && s.value(0).toLongLong() == av) {
+                for (int c = 0; c < scols; ++c)
+                    benchmark::DoNotOptimize(s.value(c));
+                sum += s.value(3).toInt() + s.value(4).toDouble();
+                ++splits;
+                more = s.next();
+            }
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["splits"] = double(splits);
+    state.counters["resident_MB"] = residentMb();
+}
+BENCHMARK(BM_WalkWithDetailsRaw100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "MessageEncoder.h"
 #include "MessageHandler.h"
 #include "ServiceBlock.h"
+#include "common/Error.h"
 #include "common/ScriptedDialogs.h"
 #include "tmap.h"
 #include <QFile>
@@ -426,12 +427,22 @@ private slots:
 
     void handlerErrorIsReported()
     {
-        ui->onRecord = [] { throw std::runtime_error("database is locked"); };
+        // The suite's own errors show their Portuguese text; anything else a
+        // plain sentence, never its internal English.
+        ui->onRecord = [] { throw zarnel::Error(QStringLiteral("o banco de dados está em uso por outro programa")); };
         QVERIFY(write(*service, encodeDataMessage(TestHeader{12, 3, 1, 1, 24, 1, 4, 1}, {})));
         QVERIFY(write(*service, encodeControlMessage(2)));
         QVERIFY(poll->step(true));
         QVERIFY(poll->step(true));
-        QCOMPARE(ui->errors, QStringList{QStringLiteral("database is locked")});
+        QCOMPARE(ui->errors, QStringList{QStringLiteral("o banco de dados está em uso por outro programa")});
+        ui->errors.clear();
+        ui->onRecord = [] { throw std::runtime_error("database is locked"); };
+        QVERIFY(write(*service, encodeDataMessage(TestHeader{13, 3, 1, 1, 24, 1, 4, 1}, {})));
+        QVERIFY(write(*service, encodeControlMessage(2)));
+        QVERIFY(poll->step(true));
+        QVERIFY(poll->step(true));
+        QCOMPARE(ui->errors.size(), 1);
+        QVERIFY(!ui->errors[0].contains(QStringLiteral("locked")));
         QVERIFY(!state->Busy);
     }
 

@@ -2,6 +2,7 @@
 // and printing (to a PDF instead of a printer).
 #include "ChartTests.h"
 #include "charts/ChartWindow.h"
+#include "common/Error.h"
 #include "common/ScriptedDialogs.h"
 #include <QClipboard>
 #include <QFileInfo>
@@ -241,7 +242,7 @@ void WindowTest::printFailureIsReported()
     dialogs.clear();
     dialogs.answerButton(Ok);
     w.setPrintDeviceProvider([](QWidget*) -> std::unique_ptr<QPagedPaintDevice> {
-        throw std::runtime_error("impressora ocupada");
+        throw zarnel::Error(QStringLiteral("impressora ocupada"));
     });
     QVERIFY(!w.printChart());
     QVERIFY(w.stayOnTop());

@@ -16,6 +16,7 @@ QObject* makeTransactionTest();
 QObject* makeSharedStoreTest();
 QObject* makeSchemaTest();
 QObject* makeProtocolsTest();
+QObject* makeFastPathTest();
 
 int main(int argc, char** argv)
 {
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     tests.emplace_back(makeSharedStoreTest());
     tests.emplace_back(makeSchemaTest());
     tests.emplace_back(makeProtocolsTest());
+    tests.emplace_back(makeFastPathTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);

@@ -1,0 +1,218 @@
+// Filters over rows held in memory, column figures and details read in
+// blocks: they must show exactly what the store holds, after this table's
+// writes, another table's writes on the same store and another program's.
+#include "DataFixture.h"
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTest>
+#include <map>
+
+using namespace zarnel;
+using namespace zarnel::test;
+
+namespace {
+
+bool runWriter(const QString& folder, const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(STORE_WRITER), QStringList{folder} + args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QList<int> visible(Table& t, const char* field)
+{
+    QList<int> out;
+    for (t.first(); !t.eof(); t.next())
+        out << t.fieldByName(field).asInteger();
+    return out;
+}
+
+// Evaluations 1..n of athlete (number % 3), with number % 5 splits.
+void fill(DataFixture& fx, int n)
+{
+    for (int i = 1; i <= n; ++i) {
+        QList<QPair<int, int>> splits;
+        for (int s = 0; s < i % 5; ++s)
+            splits << qMakePair(10, 1500 + 10 * i + s);
+        fx.addEvaluation(i, 2, 0, splits);
+        Table& m = fx.db->maval();
+        QVERIFY(m.findKey(i));
+        m.edit();
+        m.fieldByName("AvaliadoN").setValue(i % 3);
+        m.fieldByName("Tempototal").setValue(1000 + i);
+        m.post();
+    }
+}
+
+void reapply(Table& t, std::function<bool(const Record&)> f)
+{
+    t.setFiltered(false);
+    t.setFilterFunc(std::move(f));
+    t.setFiltered(true);
+}
+
+} // namespace
+
+class FastPathTest : public QObject {
+    Q_OBJECT
+private slots:
+    void filterFollowsEveryWriter()
+    {
+        DataFixture fx;
+        fill(fx, 12);
+        Table& m = fx.db->maval();
+        const auto ofAthlete1 = [](const Record& r) { return r.asInteger("AvaliadoN") == 1; };
+        reapply(m, ofAthlete1);
+        QCOMPARE(visible(m, "Avaliacao"), QList<int>({1, 4, 7, 10}));
+
+        // This table's own edit, insert and delete.
+        QVERIFY(m.findKey(4));
+        m.edit();
+        m.fieldByName("AvaliadoN").setValue(2);
+        m.post();
+        m.setFiltered(false);
+        QVERIFY(m.findKey(5));
+        m.edit();
+        m.fieldByName("AvaliadoN").setValue(1);
+        m.post();
+        m.append();
+        m.fieldByName("Avaliacao").setValue(13);
+        m.fieldByName("AvaliadoN").setValue(1);
+        m.post();
+        QVERIFY(m.findKey(7));
+        m.deleteRecord();
+        reapply(m, ofAthlete1);
+        QCOMPARE(visible(m, "Avaliacao"), QList<int>({1, 5, 10, 13}));
+
+        // Another table on the same store (as recording writes).
+        {
+            BackgroundTables bg(*fx.db);
+            QVERIFY(bg.maval().findKey(2));
+            bg.maval().edit();
+            bg.maval().fieldByName("AvaliadoN").setValue(1);
+            bg.maval().post();
+        }
+        reapply(m, ofAthlete1);
+        QCOMPARE(visible(m, "Avaliacao"), QList<int>({1, 2, 5, 10, 13}));
+
+        // A plain statement through the store's own connection.
+        QVERIFY(QSqlQuery(fx.db->store().db()).exec("UPDATE maval SET AvaliadoN = 1 WHERE Avaliacao = 3"));
+        reapply(m, ofAthlete1);
+        QCOMPARE(visible(m, "Avaliacao"), QList<int>({1, 2, 3, 5, 10, 13}));
+        QVERIFY(QSqlQuery(fx.db->store().db()).exec("UPDATE maval SET AvaliadoN = 2 WHERE Avaliacao = 3"));
+
+        // Another program.
+        QVERIFY(runWriter(fx.home.path(), {"evaluation", "700", "1"}));
+        reapply(m, ofAthlete1);
+        QCOMPARE(visible(m, "Avaliacao"), QList<int>({1, 2, 5, 10, 13, 700}));
+
+        // An edit starts from the store, not from rows read for the filter.
+        QVERIFY(runWriter(fx.home.path(), {"evaluation", "701", "2"}));
+        QVERIFY(m.findKey(700));
+        m.edit();
+        QCOMPARE(m.fieldByName("AvaliadoN").asInteger(), 1);
+        m.cancel();
+    }
+
+    void columnFiguresOverVisibleRows()
+    {
+        DataFixture fx;
+        fill(fx, 9);
+        Table& m = fx.db->maval();
+        const int total = m.def().indexOf("Tempototal");
+        Table::ColumnStats st = m.columnStats(total);
+        QCOMPARE(st.count, 9);
+        QCOMPARE(st.min, 1001.0);
+        QCOMPARE(st.max, 1009.0);
+        QCOMPARE(st.sum, 9045.0);
+
+        reapply(m, [](const Record& r) { return r.asInteger("AvaliadoN") == 0; });
+        st = m.columnStats(total);
+        QCOMPARE(st.count, 3);
+        QCOMPARE(st.sum, 1003.0 + 1006 + 1009);
+
+        // The row being edited counts as typed; an empty value does not count.
+        QVERIFY(m.findKey(6));
+        m.edit();
+        m.fieldByName("Tempototal").setValue(5000);
+        st = m.columnStats(total);
+        QCOMPARE(st.max, 5000.0);
+        m.fieldByName("Tempototal").clear();
+        st = m.columnStats(total);
+        QCOMPARE(st.count, 2);
+        QCOMPARE(st.min, 1003.0);
+        m.cancel();
+    }
+
+    void walkReadsEveryDetailAsStored()
+    {
+        DataFixture fx;
+        fill(fx, 150); // more than one block of evaluations
+        Table& m = fx.db->maval();
+        Table& s = fx.db->saval();
+
+        const auto storedSplits = [&] {
+            std::map<int, QList<int>> out;
+            QSqlQuery q(fx.db->store().db());
+            q.exec("SELECT Avaliacao, Milisegundos FROM saval ORDER BY Avaliacao, Sequencia");
+            while (q.next())
+                out[q.value(0).toInt()] << q.value(1).toInt();
+            return out;
+        };
+        const auto walked = [&] {
+            std::map<int, QList<int>> out;
+            for (m.first(); !m.eof(); m.next()) {
+                const int av = m.fieldByName("Avaliacao").asInteger();
+                for (s.first(); !s.eof(); s.next())
+                    out[av] << s.fieldByName("Milisegundos").asInteger();
+            }
+            return out;
+        };
+        QCOMPARE(walked(), storedSplits());
+
+        // A split written through another table on the store shows when the
+        // walk comes back, though its block was read before.
+        QVERIFY(m.findKey(3));
+        {
+            BackgroundTables bg(*fx.db);
+            QVERIFY(bg.maval().findKey(3));
+            bg.saval().append();
+            bg.saval().fieldByName("Sequencia").setValue(9);
+            bg.saval().fieldByName("Metros").setValue(10);
+            bg.saval().fieldByName("Milisegundos").setValue(4242);
+            bg.saval().post();
+        }
+        QVERIFY(m.findKey(4));
+        QVERIFY(m.findKey(3));
+        QCOMPARE(visible(s, "Milisegundos").last(), 4242);
+        QCOMPARE(walked(), storedSplits());
+
+        // The same through a plain statement.
+        QVERIFY(QSqlQuery(fx.db->store().db()).exec("UPDATE saval SET Milisegundos = 4343 WHERE Avaliacao = 3 AND Sequencia = 9"));
+        QVERIFY(m.findKey(4));
+        QVERIFY(m.findKey(3));
+        QCOMPARE(visible(s, "Milisegundos").last(), 4343);
+
+        // Deleting this detail's rows and walking on.
+        QVERIFY(m.findKey(64));
+        s.deleteAll();
+        QCOMPARE(s.recordCount(), 0);
+        QCOMPARE(walked(), storedSplits());
+
+        // Another program's splits show after a refresh.
+        QVERIFY(runWriter(fx.home.path(), {"evaluation", "900", "1"}));
+        m.refresh();
+        QCOMPARE(walked(), storedSplits());
+        QVERIFY(m.findKey(900));
+        QCOMPARE(s.recordCount(), 3);
+    }
+};
+
+QObject* makeFastPathTest() { return new FastPathTest; }
+
+#include "tst_fastpaths.moc"
