@@ -1,16 +1,14 @@
 #pragma once
 #include <QString>
+#include "common/Error.h"
 #include <stdexcept>
 
 namespace zarnel {
 
 // A list or export that cannot be written; the text is for the user.
-class ExportError : public std::runtime_error {
+class ExportError : public Error {
 public:
-    explicit ExportError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const { return text_; }
-private:
-    QString text_;
+    using Error::Error;
 };
 
 } // namespace zarnel

@@ -2,8 +2,25 @@
 #include "ReportPackage.h"
 #include "ReportText.h"
 #include "common/TextFormats.h"
+#include "data/Table.h"
 
 namespace zarnel {
+
+ListData listOfTable(const Table& q)
+{
+    ListData d;
+    for (int c = 0; c < q.fieldCount(); ++c) {
+        const Field& f = q.field(c);
+        d.columns.append({f.displayLabel(), f.type() == FieldType::Text || f.type() == FieldType::Memo, f.displayWidth()});
+    }
+    for (int r = 0; r < q.recordCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < q.fieldCount(); ++c)
+            row << q.displayTextAt(r, c);
+        d.rows << row;
+    }
+    return d;
+}
 
 using namespace report;
 

@@ -19,6 +19,12 @@ struct ListData {
     QList<QStringList> rows; // display texts, one per column
 };
 
+class Table;
+
+// The columns (label, alignment, display width) and display texts of a
+// list query's rows.
+ListData listOfTable(const Table& query);
+
 inline constexpr int kListMaxWidth = 300;
 inline constexpr int kListMinWidth = 80;
 

@@ -1,9 +1,12 @@
 #include "PrinterData.h"
 #include "PrintFields.h"
 #include "data/EvaluationTables.h"
+#include "data/QueryTable.h"
 #include "data/Schema.h"
 #include "data/Store.h"
 #include "data/Table.h"
+#include "data/WorkTable.h"
+#include <QDir>
 #include "common/ProgramFolder.h"
 #include "spreadsheet/CriteriaFilter.h"
 
@@ -11,7 +14,8 @@ namespace zarnel {
 
 TD::TD(const QString& folder, QObject* parent)
     : QObject(parent), folder_(folder.isEmpty() ? programFolder() : folder),
-      store_(std::make_unique<Store>(EvaluationTables::fileNameIn(folder_), schema::all()))
+      store_(std::make_unique<Store>(EvaluationTables::fileNameIn(folder_), schema::all())),
+      s2_(std::make_unique<WorkTable>(QDir(folder_).filePath(QStringLiteral("S2.DB")), printfields::s2()))
 {
     DataModuleCreate();
 }
@@ -19,6 +23,8 @@ TD::TD(const QString& folder, QObject* parent)
 TD::~TD()
 {
     // Tables go before the store they read.
+    q1_.reset();
+    s2_.reset();
     delete saval_;
     delete maval_;
 }
@@ -35,5 +41,39 @@ void TD::DataModuleCreate()
     maval_->open();
     saval_->open();
 }
+
+void TD::fillListTable(const QList<int>& mavalRows)
+{
+    closeListQuery();
+    s2_->rebuild();
+    Table& t = s2_->table();
+    printfields::attachTotalTimeText(t);
+    Transaction tx(s2_->store());
+    t.disableControls();
+    for (int row : mavalRows) {
+        maval_->moveTo(row);
+        t.append();
+        // By position: both tables have the same fields in the same order.
+        for (int i = 0; i < t.fieldCount() && i < maval_->fieldCount(); ++i)
+            t.field(i).setValue(maval_->field(i).value());
+        t.post();
+    }
+    t.enableControls();
+    tx.commit();
+}
+
+void TD::openListQuery(const QString& text)
+{
+    closeListQuery();
+    if (text.isEmpty() || !s2_->isOpen())
+        return;
+    q1_ = std::make_unique<QueryTable>(s2_->store(), text, printfields::s2().fields);
+    printfields::attachTotalTimeText(*q1_);
+    q1_->open();
+}
+
+void TD::closeListQuery() { q1_.reset(); }
+
+Table* TD::listQuery() const { return q1_.get(); }
 
 } // namespace zarnel

@@ -92,6 +92,8 @@ void TForm1::buildUi()
     connect(button(QStringLiteral("Button6")), &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(button(QStringLiteral("Button1")), &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(button(QStringLiteral("Button3")), &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(button(QStringLiteral("Button5")), &QPushButton::clicked, this, &TForm1::Button5Click);
+    connect(button(QStringLiteral("Button7")), &QPushButton::clicked, this, &TForm1::Button7Click);
 
     DBGrid1 = new DBGrid(td_.maval(), this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

@@ -1,8 +1,10 @@
 #pragma once
 // TForm1, the printer's main window: the evaluations in a grid narrowed by
 // the selection criteria, and the buttons for reports, lists and exports.
+#include "ListReport.h"
 #include "ReportPackage.h"
 #include <QWidget>
+#include <functional>
 
 class QPushButton;
 
@@ -11,6 +13,7 @@ namespace zarnel {
 class CriteriaGrid;
 class DBGrid;
 class TD;
+class Tsellis;
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -26,6 +29,10 @@ public:
     void Button4Click(); // "&Visualizar Relatórios" and "Visuali&zar Lista"
     void Button1Click(); // "Exportar &Dados"
     void Button3Click(); // "&Fechar"
+    void Button5Click(); // "Gerar Lista"
+    void Button7Click(); // "&Exportar Lista"
+    // S2 rebuilt from the selected evaluations, then Tsellis shown.
+    void PrepareListQuery();
 
     DBGrid& grid() const { return *DBGrid1; }
     CriteriaGrid& criteriaGrid() const { return *criteria_; }
@@ -38,6 +45,8 @@ public:
     // The viewer stub: beside the executable, where the build and the
     // installation lay it (the program folder may be ZARNEL_HOME, a data folder).
     QString stubPath = viewerStubPath();
+    // Shows the column chooser modally; tests replace it to tick items.
+    std::function<void(Tsellis&)> runChooser;
 
 signals:
     void closed();
@@ -51,6 +60,7 @@ private:
     QString askPackagePath();
     // Back to the program folder after every action with a dialog.
     void restoreFolder() const;
+    void writeListExport(const QString& path, const ListData& list);
 
     TD& td_;
     QString ReportsFolder;

@@ -7,18 +7,16 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include "common/Error.h"
 #include <stdexcept>
 
 class QSaveFile;
 
 namespace zarnel {
 
-class PackageError : public std::runtime_error {
+class PackageError : public Error {
 public:
-    explicit PackageError(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
-    const QString& text() const { return text_; }
-private:
-    QString text_;
+    using Error::Error;
 };
 
 // Starts a finished package; maximised when print has just written it.

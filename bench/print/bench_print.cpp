@@ -3,6 +3,7 @@
 #include "data/Table.h"
 #include "print/DataExport.h"
 #include "print/EvaluationReport.h"
+#include "print/ListReport.h"
 #include "print/PrinterData.h"
 #include "print/ReportPackage.h"
 #include <QCoreApplication>
@@ -155,6 +156,33 @@ void BM_Export10k(benchmark::State& state)
     state.counters["file_MB"] = double(QFile(path).size()) / 1e6;
 }
 BENCHMARK(BM_Export10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A list of every evaluation, from rebuilding "S2.DB" to the finished
+// package: three columns sorted by name, widths measured over all rows.
+void BM_List10k(benchmark::State& state)
+{
+    TD& td = dataOf(10000);
+    QTemporaryDir out;
+    const QString stub = stubPath(out);
+    const QString path = out.filePath("lista.exe");
+    const QList<int> rows = allRows(td.maval());
+    int width = 0;
+    for (auto _ : state) {
+        td.fillListTable(rows);
+        td.openListQuery(QStringLiteral("SELECT Avaliacao,AvaliadoNome,Tempototal from s2 ORDER BY AvaliadoNome"));
+        ListData list = listOfTable(*td.listQuery());
+        measureListColumns(list);
+        width = listWidth(list);
+        ReportPackage p(stub);
+        p.starter = nullptr;
+        p.BeginPackage(path);
+        writeList(p, list, width);
+        p.FinishPackage(path);
+    }
+    state.counters["width"] = width;
+    state.counters["package_MB"] = double(QFile(path).size()) / 1e6;
+}
+BENCHMARK(BM_List10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

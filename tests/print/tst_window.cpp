@@ -8,8 +8,14 @@
 #include "data/DBGrid.h"
 #include "data/Store.h"
 #include "data/Table.h"
+#include "data/WorkTable.h"
 #include "print/PrinterData.h"
+#include "print/ColumnChooser.h"
+#include "print/PrintFields.h"
 #include "print/PrinterWindow.h"
+#include <QListWidget>
+#include <QSqlQuery>
+#include <QTableView>
 #include "spreadsheet/CriteriaGrid.h"
 #include "spreadsheet/CriterionDialog.h"
 #include <QComboBox>
@@ -70,6 +76,40 @@ struct Printer {
     }
 };
 
+// Ticks the item with this label in a chooser list.
+void tickItem(QListWidget* list, const QString& label)
+{
+    for (int r = 0; r < list->count(); ++r)
+        if (list->item(r)->text() == label) {
+            list->item(r)->setCheckState(Qt::Checked);
+            return;
+        }
+    QFAIL(qPrintable("no item " + label));
+}
+
+// Three evaluations of named athletes (7 without a nickname), two selected
+// besides 7; the chooser ticks the given columns and sorts by "Nome".
+void prepareList(Printer& p, const QStringList& columns, QString* query = nullptr, int* previewRows = nullptr)
+{
+    addEvaluation(p.td->store(), 3, {{"AvaliadoNome", QStringLiteral("CARLA")}, {"AvaliadoApelido", QStringLiteral("CACA")},
+                                     {"AvaliadoObservacao", QString(255, QLatin1Char('X'))}});
+    addEvaluation(p.td->store(), 7, {{"AvaliadoNome", QStringLiteral("ANA")}});
+    addEvaluation(p.td->store(), 12, {{"AvaliadoNome", QStringLiteral("BRUNO")}, {"Tempototal", 65432}});
+    addEvaluation(p.td->store(), 20, {{"AvaliadoNome", QStringLiteral("DORA")}});
+    p.open();
+    p.select({12, 3, 7});
+    p.form->runChooser = [=](Tsellis& t) {
+        for (const QString& c : columns)
+            tickItem(t.dai(), c);
+        if (!columns.isEmpty())
+            tickItem(t.cla(), QStringLiteral("Nome"));
+        if (query)
+            *query = t.queryText();
+        if (previewRows)
+            *previewRows = t.preview()->model() ? t.preview()->model()->rowCount() : -1;
+    };
+}
+
 QStringList evaluationNumbersIn(const QString& package)
 {
     QStringList out;
@@ -95,6 +135,10 @@ private slots:
     void exportOfEvaluationsAndSplits();
     void exportToAnUnwritableFolder();
     void criteriaNarrowTheGrid();
+    void listOfTheSelectedEvaluations();
+    void listRefusals_data();
+    void listRefusals();
+    void listExport();
 };
 
 void WindowTests::startUp_data()
@@ -346,6 +390,118 @@ int runWindowTests(int argc, char** argv)
 {
     WindowTests t;
     return QTest::qExec(&t, argc, argv);
+}
+
+void WindowTests::listOfTheSelectedEvaluations()
+{
+    Printer p;
+    QString query;
+    int previewRows = 0;
+    prepareList(p, {QStringLiteral("Avaliação"), QStringLiteral("Nome")}, &query, &previewRows);
+    ScriptedDialogs dialogs;
+    const QString path = p.home.file("relatorios/lista.exe");
+    dialogs.answerButton(MsgButton::Ok);
+    dialogs.answerText(path);
+    p.form->Button5Click();
+    QCOMPARE(query, QStringLiteral("SELECT Avaliacao,AvaliadoNome from s2 ORDER BY AvaliadoNome"));
+    QCOMPARE(previewRows, 3);
+    // Label widths 9 and 4, longest name 5: W = 10 + 6 - 1.
+    QCOMPARE(dialogs.texts(), (QStringList{"Este relatório deve ser impresso em formato paisagem!",
+                                           p.form->reportsFolder(), "15"}));
+    QCOMPARE(dialogs.calls()[1].caption, QStringLiteral("Arquivo a ser criado:"));
+    const QStringList lines = readPackage(path).lines;
+    QCOMPARE(lines.mid(0, 2), (QStringList{"040", "080"}));
+    QStringList rows;
+    for (const QString& l : lines)
+        if (l.startsWith(QLatin1Char('\x03')) && l.size() > 2)
+            rows << l.mid(1);
+    QCOMPARE(rows, (QStringList{"        7 ANA   ", "       12 BRUNO ", "        3 CARLA "}));
+    QCOMPARE(p.started.size(), 1);
+
+    // S2 holds the selected rows in table order, empty values still empty.
+    QVERIFY(QFileInfo::exists(p.home.file("S2.DB")));
+    QSqlQuery q(p.td->s2().store().db());
+    QVERIFY(q.exec("SELECT Avaliacao, AvaliadoApelido FROM s2 ORDER BY rowid"));
+    QList<int> numbers;
+    QVariantList nicknames;
+    while (q.next()) {
+        numbers << q.value(0).toInt();
+        nicknames << q.value(1);
+    }
+    QCOMPARE(numbers, (QList<int>{3, 7, 12}));
+    QCOMPARE(nicknames[0].toString(), QStringLiteral("CACA"));
+    QVERIFY(nicknames[1].isNull());
+    // The query stays open for the next list.
+    QVERIFY(p.td->listQuery());
+    QCOMPARE(QDir::currentPath(), QDir(p.home.path()).absolutePath());
+}
+
+void WindowTests::listRefusals_data()
+{
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("no column chosen") << QStringList{}
+                                      << QStringList{"Este relatório deve ser impresso em formato paisagem!"} << false;
+    QStringList wide;
+    for (const FieldDef& d : printfields::s2().fields)
+        wide << d.displayLabel();
+    wide.removeDuplicates();
+    QTest::newRow("wider than 300") << wide
+                                    << QStringList{"Este relatório deve ser impresso em formato paisagem!",
+                                                   "relatorios", "*",
+                                                   "A largura da lista excede ao máximo permitido.\r\n"
+                                                   "Selecione menos campos e tente novamente."}
+                                    << false;
+}
+
+void WindowTests::listRefusals()
+{
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, written);
+    Printer p;
+    prepareList(p, columns);
+    ScriptedDialogs dialogs;
+    const QString path = p.home.file("relatorios/lista.exe");
+    dialogs.answerButton(MsgButton::Ok);
+    dialogs.answerText(path);
+    p.form->Button5Click();
+    QStringList shown = dialogs.texts();
+    QCOMPARE(shown.size(), texts.size());
+    for (int i = 0; i < texts.size(); ++i)
+        if (texts[i] == QLatin1String("relatorios"))
+            QCOMPARE(shown[i], p.form->reportsFolder());
+        else if (texts[i] != QLatin1String("*"))
+            QCOMPARE(shown[i], texts[i]);
+    if (texts.contains(QStringLiteral("*")))
+        QVERIFY(shown[2].toInt() > 300);
+    QCOMPARE(QFileInfo::exists(path), written);
+    QVERIFY(p.started.isEmpty());
+}
+
+void WindowTests::listExport()
+{
+    Printer p;
+    prepareList(p, {QStringLiteral("Nome"), QStringLiteral("T.ms total")});
+    ScriptedDialogs dialogs;
+    dialogs.answerText(p.home.file("relatorios/lista"));
+    p.form->Button7Click();
+    QCOMPARE(dialogs.calls().size(), 1);
+    QCOMPARE(dialogs.calls()[0].caption, QStringLiteral("Arquivo a ser criado:"));
+    QFile f(p.home.file("relatorios/lista.sdf"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QCOMPARE(bytes, QByteArray("Nome\tT.ms total\r\nANA\t00:00.000\r\nBRUNO\t01:05.432\r\nCARLA\t00:00.000\r\n"));
+
+    // A folder that cannot be written: the error, nothing else.
+    dialogs.clear();
+    dialogs.answerText(p.home.file("nao-existe/lista.sdf"));
+    p.form->Button7Click();
+    QCOMPARE(dialogs.calls().size(), 2);
+    QCOMPARE(dialogs.calls()[1].icon, MsgIcon::Critical);
+    QVERIFY2(dialogs.calls()[1].text.startsWith(QStringLiteral("Não foi possível criar o arquivo")),
+             qPrintable(dialogs.calls()[1].text));
 }
 
 #include "tst_window.moc"
