@@ -109,12 +109,13 @@ TForm1::TForm1(const QString& folder, QWidget* parent)
     Table& a = aval();
     Table& m = maval();
     a.afterScroll = [this](Table&) { avalAfterScroll(); };
-    m.setFilterFunc([this](const Record& r) {
-        // mavalFilterRecord: the current athlete's evaluations.
+    // mavalFilterRecord: the current athlete's evaluations. The field is
+    // found once: the filter runs over every stored evaluation.
+    m.setFilterFunc([this, field = m.def().indexOf(QStringLiteral("AvaliadoN"))](const Record& r) {
         const Table& athletes = aval();
         if (!athletes.active() || athletes.isEmpty())
             return false;
-        return r.asInteger(QStringLiteral("AvaliadoN")) == athletes.current().asInteger(QStringLiteral("Avaliado"));
+        return r.at(field).toInt() == athletes.current().asInteger(QStringLiteral("Avaliado"));
     });
     m.setFiltered(true);
     m.afterScroll = [this](Table&) { mavalAfterScroll(); };
