@@ -439,6 +439,39 @@ private slots:
         QCOMPARE(fx.count("SELECT COUNT(*) FROM saval WHERE Avaliacao=12"), 5);
     }
 
+    // Another program adds athlete 9 and stores evaluation 45003 after the
+    // tables were opened: recording sees both in the store as it is now.
+    void rowsWrittenByAnotherProgramAreSeen()
+    {
+        Fixture fx;
+        const auto writer = [&](const QStringList& args) {
+            QProcess p;
+            p.start(QStringLiteral(STORE_WRITER), QStringList{fx.home.path()} + args);
+            return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        QVERIFY(writer({"athlete", "9", "ANA SOUZA"}));
+        QVERIFY(writer({"evaluation", "45003", "9"}));
+
+        ScriptedDialogs dlg;
+        fx.sprint(45002);
+        fx.state.test.Athlete = 9;
+        QVERIFY(fx.recorder.recordTest());
+        QVERIFY(dlg.calls().isEmpty());
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM maval WHERE Avaliacao=45002 AND AvaliadoNome='ANA SOUZA'"), 1);
+
+        // Its number taken by the other program: the question, then the
+        // evaluation replaced whole.
+        dlg.answerButton(Yes);
+        dlg.answerButton(No);
+        fx.sprint(45003);
+        QVERIFY(fx.recorder.recordTest());
+        QCOMPARE(dlg.texts().first(),
+                 QStringLiteral("Teste 45003 já existe! Sobrepor? (os dados gravados anteriormente serão perdidos)"));
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM saval WHERE Avaliacao=45003"), 5);
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM maval WHERE Avaliacao=45003 AND AvaliadoN=7"), 1);
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM saval WHERE Avaliacao=45003 AND Milisegundos>1500 AND Milisegundos<1504"), 0);
+    }
+
     // Another program holds the store's write lock for 12 s while a test
     // ends: the test is not dropped. Trying again stores it once the lock is
     // gone; declining keeps it (with its journal rows) for the next start.
