@@ -111,6 +111,9 @@ public:
         int count = 0;
     };
     ColumnStats columnStats(int field) const;
+    // Reads every row into memory (a table that is no detail) so that a walk
+    // over all visible rows reads no more from the store.
+    void preloadRows() const { ensureSnapshot(); }
 
     // Rows other than the current one (grids, filters). row in [0, recordCount).
     Record recordAt(int row) const;

@@ -16,6 +16,7 @@ QString averagesText(Table& maval)
         idx[size_t(i)] = maval.fieldByName(QString::fromLatin1(names[i])).index();
     std::array<float, 7> sum{};
     int count = 0;
+    maval.preloadRows();
     maval.disableControls();
     try {
         maval.first();
@@ -59,6 +60,7 @@ int extremeEvaluation(Table& maval, int field, bool greatest)
     const int keyField = maval.fieldByName(QStringLiteral("Avaliacao")).index();
     int bestKey = -1;
     double best = 0;
+    maval.preloadRows();
     for (int row = 0; row < maval.recordCount(); ++row) {
         const Record r = maval.recordAt(row);
         const double v = r.at(field).toDouble();
