@@ -1,4 +1,5 @@
 #include "RowIndicator.h"
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPolygon>
 
@@ -23,22 +24,24 @@ void RowIndicator::setMarkedRow(int row)
     }
 }
 
-void RowIndicator::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+void RowIndicator::paintEvent(QPaintEvent* e)
 {
-    QHeaderView::paintSection(painter, rect, logicalIndex);
-    if (logicalIndex != row_ || !rect.isValid())
+    QHeaderView::paintEvent(e);
+    if (row_ < 0 || row_ >= count())
         return;
-    // A triangle pointing right, centred in the section.
+    // Drawn after the sections, over them, with a painter of its own: a
+    // mark drawn inside the section painting did not reach the screen.
+    const QRect rect(0, sectionViewportPosition(row_), viewport()->width(), sectionSize(row_));
+    if (!rect.isValid() || !rect.intersects(e->rect()))
+        return;
     const int h = std::max(3, std::min(rect.width() - 4, rect.height() - 6) / 2);
     const QPoint c = rect.center();
     const QPolygon arrow({QPoint(c.x() - h / 2, c.y() - h), QPoint(c.x() - h / 2, c.y() + h),
                           QPoint(c.x() + h / 2 + 1, c.y())});
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(Qt::black);
-    painter->drawPolygon(arrow);
-    painter->restore();
+    QPainter painter(viewport());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawPolygon(arrow);
 }
 
 } // namespace zarnel

@@ -15,7 +15,7 @@ public:
     void setMarkedRow(int row);
 
 protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     int row_ = -1;

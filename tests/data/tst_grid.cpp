@@ -85,6 +85,20 @@ private slots:
         QCOMPARE(t.recNo(), 2);
         QCOMPARE(grid.indicatedRow(), 2);
         QVERIFY(grid.verticalHeader()->width() > 0);
+
+        // The mark is drawn: black pixels in the current row's section only.
+        QHeaderView* h = grid.verticalHeader();
+        const auto darkPixels = [&](int row) {
+            const QImage img = h->viewport()->grab().toImage();
+            int dark = 0;
+            for (int y = h->sectionViewportPosition(row); y < h->sectionViewportPosition(row) + h->sectionSize(row); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (qGray(img.pixel(x, y)) < 40)
+                        ++dark;
+            return dark;
+        };
+        QTRY_VERIFY(darkPixels(2) > 4);
+        QCOMPARE(darkPixels(0), 0);
     }
 
     void boundEditWritesThroughTheField()
