@@ -329,6 +329,19 @@ void TForm1::Backup1Click()
 
 void TForm1::SairClick() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }
 
+bool TForm1::closeOnSignal()
+{
+    if (closed_)
+        return true;
+    // Not half-way through the start-up, whose steps still use the tables.
+    if (!started_)
+        return false;
+    closingOnSignal_ = true;
+    close();
+    closingOnSignal_ = closed_;
+    return closed_;
+}
+
 // ---- Activation, minimise and restore ----------------------------------
 
 void TForm1::FormActivate()
@@ -405,6 +418,10 @@ void TForm1::closeEvent(QCloseEvent* e)
 
 void TForm1::recordPendingAtClose()
 {
+    // Nobody is there to answer at a logout: the test stays journalled and
+    // is resumed at the next start, not stored half nor thrown away.
+    if (closingOnSignal_ && (state_.TestPending || state_.KeptForRetry))
+        return;
     BusyHold busy(state_);
     TestBuffer& t = state_.test;
     if (state_.TestPending && dialogs().ask(this, QStringLiteral("Deseja salvar este teste?")) == No)

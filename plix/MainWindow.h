@@ -66,6 +66,10 @@ public:
     void ToolButton9Click();
     void Backup1Click();
     void SairClick();
+    // A logout or kill: closes as the close box does, but asks nothing; a
+    // test still pending stays in the capture journal for the next start.
+    // True once the window has closed; false while it cannot yet.
+    bool closeOnSignal();
     // The main window became the active window: every chart window goes.
     void FormActivate();
     // Starts a companion program beside plix and waits for its end;
@@ -186,6 +190,7 @@ private:
     bool started_ = false;
     bool closing_ = false;
     bool closed_ = false;
+    bool closingOnSignal_ = false;
     bool companionRunning_ = false;
     QPointer<QWindow> focusNow_;
     QPointer<QWindow> focusBefore_;

@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 #include "charts/ChartCanvas.h"
 #include "common/Dialogs.h"
+#include "common/TerminationSignal.h"
 #include "common/Translations.h"
 #include "data/Store.h"
 #include <QApplication>
@@ -32,6 +33,7 @@ int runPlix(QApplication& app)
         return 1;
     }
     QObject::connect(main.get(), &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    TerminationSignal termination([w = main.get()] { return w->closeOnSignal(); });
     main->FormCreate();
     return app.exec();
 }

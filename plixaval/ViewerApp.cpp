@@ -2,6 +2,7 @@
 #include "ViewerWindow.h"
 #include "charts/ChartCanvas.h"
 #include "common/Dialogs.h"
+#include "common/TerminationSignal.h"
 #include "common/Translations.h"
 #include "data/Store.h"
 #include <QCoreApplication>
@@ -40,6 +41,7 @@ int runViewer(QApplication& app)
         return 1;
     }
     QObject::connect(window.get(), &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    TerminationSignal termination([w = window.get()] { return w->closeOnSignal(); });
     window->FormCreate();
     window->show();
     return app.exec();

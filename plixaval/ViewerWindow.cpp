@@ -24,6 +24,7 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -414,6 +415,16 @@ void TForm1::closeEvent(QCloseEvent* e)
     idle_.stop();
     e->accept();
     emit closed();
+}
+
+bool TForm1::closeOnSignal()
+{
+    if (close())
+        return true;
+    DBMemo1->document()->setModified(false);
+    if (maval().state() != DataState::Browse)
+        maval().cancel();
+    return close();
 }
 
 bool TForm1::FormCloseQuery()

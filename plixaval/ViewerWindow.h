@@ -51,6 +51,10 @@ public:
 
     // Start-up steps once the window exists.
     void FormCreate();
+    // A logout or kill: closes as the close box does; an edit that cannot be
+    // posted is given up (the stored row stays as it was) rather than keeping
+    // the program open. True once closed.
+    bool closeOnSignal();
 
     // Handlers.
     void avalAfterScroll();

@@ -3,6 +3,7 @@
 #include "PrinterWindow.h"
 #include "common/Dialogs.h"
 #include "common/Guard.h"
+#include "common/TerminationSignal.h"
 #include "common/Translations.h"
 #include "common/ProgramFolder.h"
 #include "data/Store.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv)
     }
     TForm1 form(*td);
     QObject::connect(&form, &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // A logout or kill closes the window as its close box does.
+    TerminationSignal termination([&form] { return form.close(); });
     // Placed before it is shown, so the window manager keeps the title bar on screen.
     form.FormCreate();
     form.show();

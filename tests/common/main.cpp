@@ -8,6 +8,7 @@ int runFileVersionTests(int argc, char** argv);
 int runTextBoxTests(int argc, char** argv);
 int runTranslationTests(int argc, char** argv);
 int runDialogsTests(int argc, char** argv);
+int runTerminationTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -19,5 +20,6 @@ int main(int argc, char** argv)
     failed += runTextBoxTests(argc, argv);
     failed += runTranslationTests(argc, argv);
     failed += runDialogsTests(argc, argv);
+    failed += runTerminationTests(argc, argv);
     return failed;
 }

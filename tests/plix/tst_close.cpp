@@ -1,6 +1,7 @@
 // Closing plix: the pending test, the release of block and tables, the
 // backup; and the companion programs, refused during a capture.
 #include "Backup.h"
+#include "CaptureJournal.h"
 #include "PlixFixture.h"
 #include "common/Settings.h"
 #include "data/EvaluationTables.h"
@@ -77,6 +78,54 @@ private slots:
         QCOMPARE(fx.evaluations(), stored);
         // The block stays with the service, untouched by plix's end.
         QVERIFY(fx.service->header());
+    }
+
+    void closeOnSignalKeepsThePendingTestJournalled_data()
+    {
+        QTest::addColumn<bool>("capture");
+        QTest::newRow("resumed at start") << false;
+        QTest::newRow("during a capture") << true;
+    }
+
+    void closeOnSignalKeepsThePendingTestJournalled()
+    {
+        QFETCH(bool, capture);
+        PlixFixture fx;
+        TestHeader h;
+        h.testNumber = 81;
+        h.protocol = 3;
+        h.day = 15;
+        h.month = 3;
+        h.year = 24;
+        h.group = 1;
+        h.intervalsPerRun = 2;
+        h.athlete = 7;
+        const QByteArray first = encodeDataMessage(h, splits(175, {{10, 2000}, {10, 1000}}));
+        if (!capture) {
+            EvaluationTables db(fx.home.path());
+            CaptureJournal(db.store()).append(5, {reinterpret_cast<const uchar*>(first.constData()), std::size_t(first.size())});
+        }
+        QVERIFY(fx.start());
+        if (capture) {
+            fx.startCapture();
+            fx.send(encodeControlMessage(1));
+            fx.send(first);
+            QVERIFY(fx.drain());
+        }
+        QVERIFY(fx.w->captureState().TestPending);
+        fx.dialogs.clear();
+
+        QVERIFY(fx.w->closeOnSignal());
+
+        // Nobody asked, nothing stored half, the test waits for the next start.
+        QVERIFY(fx.dialogs.calls().isEmpty());
+        QCOMPARE(fx.closedSignals, 1);
+        QVERIFY(!fx.w->captureBlock());
+        QCOMPARE(fx.evaluations(), QList<int>{});
+        EvaluationTables db(fx.home.path());
+        const std::vector<CaptureJournal::Entry> kept = CaptureJournal(db.store()).entries();
+        QCOMPARE(int(kept.size()), 1);
+        QCOMPARE(kept.front().bytes, first);
     }
 
     void closeWithoutPendingTestAsksNothing()

@@ -1,0 +1,218 @@
+// The store's writers killed with SIGKILL again and again in the middle of
+// their work: recording large tests, replacing, header edits, deletions,
+// split editing and observation edits. After every kill the store passes
+// its integrity check and every evaluation is whole: its reaction row and
+// all its splits, aggregates that are those of its splits, no split without
+// its evaluation.
+//
+// RECORDING_CRASH_SEED repeats a run; RECORDING_CRASH_KILLS sets its length.
+#include "TestHome.h"
+#include "data/Metrics.h"
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <cmath>
+#include <map>
+#include <set>
+#include <signal.h>
+
+using namespace zarnel;
+using namespace zarnel::test;
+
+namespace {
+
+struct Stored {
+    int npontos = 0;
+    std::map<QString, double> figures;
+    QList<metrics::SplitRow> rows;
+};
+
+const char* const kFigures[] = {"Distanciatotal", "Tempototal", "Qtdcorridas", "Velocidademaxima",
+                                "Velocidademinima", "Velocidademedia", "Aceleracaomaxima", "Aceleracaominima",
+                                "Aceleracaomedia", "Kmhmax", "kmhmin", "kmhmed", "fadiga"};
+
+std::map<QString, double> figuresOf(const metrics::Aggregates& g)
+{
+    return {{"Distanciatotal", g.distance}, {"Tempototal", g.totalTime}, {"Qtdcorridas", g.runs},
+            {"Velocidademaxima", g.maxSpeed}, {"Velocidademinima", g.minSpeed}, {"Velocidademedia", g.meanSpeed},
+            {"Aceleracaomaxima", g.maxAcc}, {"Aceleracaominima", g.minAcc}, {"Aceleracaomedia", g.meanAcc},
+            {"Kmhmax", g.kmhMax}, {"kmhmin", g.kmhMin}, {"kmhmed", g.kmhMean}, {"fadiga", g.fadiga}};
+}
+
+bool near(double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)); }
+
+// What is wrong with the store; empty when it is whole. evaluations: how
+// many are stored.
+QStringList storeFaults(const QString& file, int& evaluations)
+{
+    QStringList faults;
+    const QString conn = QStringLiteral("crash-recording-check");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000"));
+        if (!db.open())
+            return {QStringLiteral("store not opened: ") + db.lastError().text()};
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() || q.value(0).toString() != QLatin1String("ok"))
+            faults << QStringLiteral("integrity_check: ") + q.value(0).toString();
+        q.finish();
+        std::map<int, Stored> stored;
+        // One read transaction: both tables as of one moment.
+        q.exec(QStringLiteral("BEGIN"));
+        QString columns = QStringLiteral("Avaliacao, Npontos");
+        for (const char* f : kFigures)
+            columns += QStringLiteral(", ") + QLatin1String(f);
+        q.exec(QStringLiteral("SELECT %1 FROM maval").arg(columns));
+        while (q.next()) {
+            Stored& s = stored[q.value(0).toInt()];
+            s.npontos = q.value(1).toInt();
+            int i = 2;
+            for (const char* f : kFigures)
+                s.figures[QLatin1String(f)] = q.value(i++).toDouble();
+        }
+        q.exec(QStringLiteral("SELECT Avaliacao, Sequencia, Metros, Milisegundos, Ms, Aceleracao FROM saval "
+                              "ORDER BY Avaliacao, Sequencia"));
+        int orphans = 0;
+        while (q.next()) {
+            const auto it = stored.find(q.value(0).toInt());
+            if (it == stored.end()) {
+                ++orphans;
+                continue;
+            }
+            it->second.rows.append({q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toDouble(),
+                                    q.value(5).toDouble()});
+        }
+        q.exec(QStringLiteral("COMMIT"));
+        q.finish();
+        if (orphans)
+            faults << QStringLiteral("%1 splits without their evaluation").arg(orphans);
+        evaluations = int(stored.size());
+
+        for (const auto& [number, s] : stored) {
+            const QString who = QStringLiteral("evaluation %1: ").arg(number);
+            // Every split of a test takes 1000 + its number of splits ms.
+            const int splits = s.rows.size() - 1;
+            bool rowsWhole = !s.rows.isEmpty() && s.rows.first().sequencia == 0 && splits > 0;
+            for (int i = 1; rowsWhole && i < s.rows.size(); ++i)
+                rowsWhole = s.rows[i].sequencia == i && s.rows[i].timeMs == 1000 + splits;
+            if (!rowsWhole) {
+                faults << who + QStringLiteral("%1 rows, not a reaction row and its splits").arg(s.rows.size());
+                continue;
+            }
+            const auto want = figuresOf(metrics::aggregates(s.rows, s.npontos));
+            for (const auto& [name, value] : want)
+                if (!near(s.figures.at(name), value))
+                    faults << who + QStringLiteral("%1 is %2, its splits give %3").arg(name).arg(s.figures.at(name)).arg(value);
+        }
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return faults;
+}
+
+} // namespace
+
+class RecordingCrashTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void killedAgainAndAgainLeavesEveryEvaluationWhole()
+    {
+        const quint32 seed = qEnvironmentVariableIsSet("RECORDING_CRASH_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("RECORDING_CRASH_SEED"))
+                                 : 20261213u;
+        const int wantKills = qEnvironmentVariableIsSet("RECORDING_CRASH_KILLS")
+                                  ? qEnvironmentVariableIntValue("RECORDING_CRASH_KILLS")
+                                  : 60;
+        qInfo("seed %u (RECORDING_CRASH_SEED), %d kills", seed, wantKills);
+        QRandomGenerator rng(seed);
+        TestHome home;
+        const QString store = home.file(QStringLiteral("zarnel.db"));
+
+        int kills = 0, killsInside = 0, opsDone = 0, evaluations = 0;
+        std::set<QByteArray> kindsStarted;
+        for (int round = 0; kills < wantKills; ++round) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::SeparateChannels);
+            child.start(QStringLiteral(RECORDING_CHILD), {home.path(), QString::number(rng.generate())});
+            QVERIFY2(child.waitForStarted(10000), "the writer did not start");
+            // Half the kills at a random moment, half a little after a
+            // change began.
+            const bool afterOp = rng.bounded(2) == 0;
+            const int delayMs = afterOp ? int(rng.bounded(200)) : int(rng.bounded(800));
+            const int killAtOp = 1 + int(rng.bounded(4));
+            QDeadlineTimer killAt(QDeadlineTimer::Forever);
+            bool ready = false;
+            bool inside = false;
+            int opsSeen = 0;
+            QByteArray pending;
+            QByteArray errors;
+            QByteArray lastLine;
+            const QDeadlineTimer stuck(60000);
+            while (child.state() != QProcess::NotRunning && !(ready && killAt.hasExpired()) && !stuck.hasExpired()) {
+                child.waitForReadyRead(ready ? 2 : 50);
+                pending += child.readAllStandardOutput();
+                qsizetype nl;
+                while ((nl = pending.indexOf('\n')) >= 0) {
+                    const QByteArray line = pending.left(nl);
+                    pending.remove(0, nl + 1);
+                    lastLine = line;
+                    const QList<QByteArray> words = line.split(' ');
+                    if (line == "ready") {
+                        ready = true;
+                        if (!afterOp)
+                            killAt.setRemainingTime(delayMs);
+                    } else if (words.first() == "op") {
+                        inside = true;
+                        kindsStarted.insert(words.value(2));
+                        if (afterOp && ++opsSeen == killAtOp)
+                            killAt.setRemainingTime(delayMs);
+                    } else if (words.first() == "done") {
+                        inside = false;
+                        ++opsDone;
+                    } else if (words.first() == "error") {
+                        errors += line + '\n';
+                    }
+                }
+            }
+            QVERIFY2(child.state() != QProcess::NotRunning,
+                     (QByteArray("the writer ended by itself: ") + errors + child.readAllStandardError()).constData());
+            ::kill(pid_t(child.processId()), SIGKILL);
+            QVERIFY(child.waitForFinished(10000));
+            QVERIFY2(!stuck.hasExpired(), (QByteArray("the writer made no progress for a minute; its last line: ") + lastLine
+                                           + (ready ? "" : " (never ready)") + '\n' + errors + child.readAllStandardError())
+                                              .constData());
+            ++kills;
+            killsInside += inside;
+
+            const QStringList faults = storeFaults(store, evaluations);
+            QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("after kill %1 (seed %2):\n").arg(kills).arg(seed)
+                                                  + faults.join(u'\n')));
+            if (kills % 10 == 0)
+                qInfo("%d kills, %d inside a change, %d changes done, %d evaluations stored", kills, killsInside,
+                      opsDone, evaluations);
+        }
+
+        const QString figures = QStringLiteral("kills=%1 inside_a_change=%2 changes_done=%3 evaluations=%4 seed=%5")
+                                    .arg(kills).arg(killsInside).arg(opsDone).arg(evaluations).arg(seed);
+        qInfo().noquote() << figures;
+        QFile report(QStringLiteral("crash_recording_sigkill.txt"));
+        if (report.open(QIODevice::WriteOnly | QIODevice::Text))
+            report.write(figures.toUtf8() + '\n');
+        // The run did what it claims: kills inside changes, changes that
+        // finished, and every kind of change begun.
+        QVERIFY(kills >= 50 || qEnvironmentVariableIsSet("RECORDING_CRASH_KILLS"));
+        QVERIFY(killsInside > 0);
+        QVERIFY(opsDone > 0);
+        const std::set<QByteArray> allKinds{"record", "replace", "header", "delete", "split", "observation"};
+        QCOMPARE(kindsStarted, allKinds);
+    }
+};
+
+QTEST_GUILESS_MAIN(RecordingCrashTests)
+#include "tst_recording_crash.moc"
