@@ -117,10 +117,70 @@ QStringList storeFaults(const QString& file, int& evaluations)
 
 } // namespace
 
+// Runs the writer until it has finished `changes` changes, then kills it.
+bool runWriter(const QString& folder, int changes)
+{
+    QProcess child;
+    child.start(QStringLiteral(RECORDING_CHILD), {folder, QStringLiteral("7")});
+    if (!child.waitForStarted(10000))
+        return false;
+    QByteArray out;
+    const QDeadlineTimer deadline(60000);
+    while (out.count("done ") < changes && child.state() == QProcess::Running && !deadline.hasExpired()) {
+        child.waitForReadyRead(50);
+        out += child.readAllStandardOutput();
+    }
+    const bool ok = child.state() == QProcess::Running && out.count("done ") >= changes;
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished(10000);
+    return ok;
+}
+
 class RecordingCrashTests : public QObject {
     Q_OBJECT
 
 private slots:
+    // The check itself finds each kind of torn evaluation.
+    void checkFindsWhatATornWriteLeaves_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("a split missing")
+            << "DELETE FROM saval WHERE rowid = (SELECT max(rowid) FROM saval)" << "not a reaction row and its splits";
+        QTest::newRow("no reaction row")
+            << "DELETE FROM saval WHERE rowid = (SELECT min(rowid) FROM saval WHERE Sequencia = 0)"
+            << "not a reaction row and its splits";
+        QTest::newRow("stale aggregate")
+            << "UPDATE maval SET Tempototal = Tempototal + 1 WHERE rowid = (SELECT min(rowid) FROM maval)"
+            << "Tempototal is";
+        QTest::newRow("orphan split")
+            << "INSERT INTO saval (Avaliacao, Sequencia, Metros, Milisegundos) VALUES (999, 1, 10, 1001)"
+            << "1 splits without their evaluation";
+    }
+
+    void checkFindsWhatATornWriteLeaves()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, found);
+        TestHome home;
+        QVERIFY(runWriter(home.path(), 5));
+        const QString store = home.file(QStringLiteral("zarnel.db"));
+        int evaluations = 0;
+        QCOMPARE(storeFaults(store, evaluations), QStringList{});
+        QVERIFY(evaluations > 0);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+            db.setDatabaseName(store);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(damage), qPrintable(q.lastError().text()));
+            QCOMPARE(q.numRowsAffected(), 1);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+        const QStringList faults = storeFaults(store, evaluations);
+        QVERIFY2(faults.join(u'\n').contains(found), qPrintable(faults.join(u'\n')));
+    }
+
     void killedAgainAndAgainLeavesEveryEvaluationWhole()
     {
         const quint32 seed = qEnvironmentVariableIsSet("RECORDING_CRASH_SEED")
