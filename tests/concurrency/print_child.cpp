@@ -9,8 +9,8 @@
 // Every dialog other than the file name is said as "dialog CAPTION|TEXT",
 // every error that escapes as "error TEXT".
 #include "ChildLines.h"
-#include "PrinterData.h"
-#include "PrinterWindow.h"
+#include "print/PrinterData.h"
+#include "print/PrinterWindow.h"
 #include "common/ScriptedDialogs.h"
 #include "data/DBGrid.h"
 #include "spreadsheet/CriteriaGrid.h"

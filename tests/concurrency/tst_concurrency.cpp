@@ -15,7 +15,9 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTextStream>
+#include <array>
 #include <map>
+#include <optional>
 #include <set>
 #include <unistd.h>
 
