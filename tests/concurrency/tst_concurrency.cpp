@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTextStream>
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -163,8 +164,26 @@ std::map<int, Exported> readExport(const QString& path, QString& problem)
     return result;
 }
 
+// The evaluation numbers of a one-column list export, after its heading.
+std::vector<int> readList(const QString& path, QString& problem)
+{
+    std::vector<int> numbers;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("no list at ") + path;
+        return numbers;
+    }
+    const QStringList lines = fromCp1252(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    if (lines.value(0) != QStringLiteral("Avaliação"))
+        problem = QStringLiteral("the list's heading is \"%1\"").arg(lines.value(0));
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        numbers.push_back(lines[i].trimmed().toInt());
+    return numbers;
+}
+
 // A program of the suite as a process speaking the line protocol.
 struct Program {
+    explicit Program(const QString& n) : name(n) {}
     QString name;
     QProcess process;
     QByteArray pending;
@@ -226,7 +245,7 @@ private slots:
         QVERIFY(startSim(sim, QStringLiteral(CAPTURE_SIM), suffix,
                          {QStringLiteral("--pace"), QStringLiteral("60"), fx.home.file(QStringLiteral("three.session"))}));
         QStringList seen; // what reached a user
-        Program capture{QStringLiteral("plix")}, print{QStringLiteral("print")}, viewer{QStringLiteral("plixaval")};
+        Program capture(QStringLiteral("plix")), print(QStringLiteral("print")), viewer(QStringLiteral("plixaval"));
         std::array<Program*, 3> programs{&capture, &print, &viewer};
         capture.start(QStringLiteral(CAPTURE_CHILD), {fx.home.path(), QString::fromLatin1(suffix)});
         print.start(QStringLiteral(PRINT_CHILD), {});
@@ -308,7 +327,8 @@ private slots:
                         target = std::max(target, number);
             const QString text = QStringLiteral("RODADA %1").arg(r);
             const QString exportFile = fx.home.file(QStringLiteral("relatorios/rodada%1.sdf").arg(r));
-            print.send(QStringLiteral("round ") + exportFile);
+            const QString listFile = fx.home.file(QStringLiteral("relatorios/lista%1.sdf").arg(r));
+            print.send(QStringLiteral("round %1 %2").arg(exportFile, listFile));
             viewer.send(QStringLiteral("edit %1 %2 %3").arg(athlete).arg(target).arg(text));
 
             const auto sees = waitFor(viewer, QStringLiteral("sees "));
@@ -346,6 +366,13 @@ private slots:
                     problem = QStringLiteral("round %1: print exported the observation \"%2\" of %3, stored \"%4\"")
                                   .arg(r).arg(it->second.observation).arg(number).arg(s.observation);
             }
+            // print's list (through its work table) names them all, in order.
+            const std::vector<int> listed = readList(listFile, problem);
+            if (!std::is_sorted(listed.begin(), listed.end()))
+                problem = QStringLiteral("round %1: print's list is not in order").arg(r);
+            for (const auto& [number, s] : before)
+                if (!std::binary_search(listed.begin(), listed.end(), number))
+                    problem = QStringLiteral("round %1: print's list lacks evaluation %2").arg(r).arg(number);
             if (!seen.isEmpty())
                 break;
         }
@@ -375,8 +402,8 @@ private slots:
             if (after.at(number).observation == text)
                 ++editsKept;
 
-        const QString figures = QStringLiteral("rounds=%1 tests=%2 stored_whole=%3 edits=%4 edits_kept=%5 "
-                                               "edits_of_new_tests=%6 largest_export=%7 seen_by_user=%8 seed=%9")
+        const QString figures = QStringLiteral("rounds=%1 tests=%2 stored_whole=%3 evaluations_edited=%4 kept=%5 "
+                                               "edits_of_new_tests=%6 largest_export=%7 shown_to_user=%8 seed=%9")
                                     .arg(rounds).arg(tests.size()).arg(whole).arg(edits.size()).arg(editsKept)
                                     .arg(editsOfNewTests).arg(exportedMax).arg(seen.size()).arg(seed);
         qInfo().noquote() << figures;
