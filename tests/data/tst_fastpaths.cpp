@@ -2,7 +2,7 @@
 // blocks: they must show exactly what the store holds, after this table's
 // writes, another table's writes on the same store and another program's.
 #include "DataFixture.h"
-#include <QProcess>
+#include "StoreWriter.h"
 #include <QSqlQuery>
 #include <QTest>
 #include <map>
@@ -11,18 +11,6 @@ using namespace zarnel;
 using namespace zarnel::test;
 
 namespace {
-
-bool runWriter(const QString& folder, const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(STORE_WRITER), QStringList{folder} + args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return false;
-    }
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 QList<int> visible(Table& t, const char* field)
 {
@@ -107,12 +95,12 @@ private slots:
         QVERIFY(QSqlQuery(fx.db->store().db()).exec("UPDATE maval SET AvaliadoN = 2 WHERE Avaliacao = 3"));
 
         // Another program.
-        QVERIFY(runWriter(fx.home.path(), {"evaluation", "700", "1"}));
+        QVERIFY(runStoreWriter(fx.home.path(), {"evaluation", "700", "1"}));
         reapply(m, ofAthlete1);
         QCOMPARE(visible(m, "Avaliacao"), QList<int>({1, 2, 5, 10, 13, 700}));
 
         // An edit starts from the store, not from rows read for the filter.
-        QVERIFY(runWriter(fx.home.path(), {"evaluation", "701", "2"}));
+        QVERIFY(runStoreWriter(fx.home.path(), {"evaluation", "701", "2"}));
         QVERIFY(m.findKey(700));
         m.edit();
         QCOMPARE(m.fieldByName("AvaliadoN").asInteger(), 1);
@@ -205,7 +193,7 @@ private slots:
         QCOMPARE(walked(), storedSplits());
 
         // Another program's splits show after a refresh.
-        QVERIFY(runWriter(fx.home.path(), {"evaluation", "900", "1"}));
+        QVERIFY(runStoreWriter(fx.home.path(), {"evaluation", "900", "1"}));
         m.refresh();
         QCOMPARE(walked(), storedSplits());
         QVERIFY(m.findKey(900));

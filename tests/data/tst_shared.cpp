@@ -1,29 +1,11 @@
 // The store is shared by three programs: a key search, a lookup and a
 // refresh see rows another process wrote after the tables were opened.
 #include "DataFixture.h"
-#include <QProcess>
+#include "StoreWriter.h"
 #include <QTest>
 
 using namespace zarnel;
 using namespace zarnel::test;
-
-namespace {
-
-bool runWriter(const QString& folder, const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(STORE_WRITER), QStringList{folder} + args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return false;
-    }
-    if (p.exitCode() != 0)
-        qWarning("store_writer: %s", p.readAllStandardError().constData());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-} // namespace
 
 class SharedStoreTest : public QObject {
     Q_OBJECT
@@ -37,8 +19,8 @@ private slots:
         Table& maval = fx.db->maval();
         Table& saval = fx.db->saval();
         QCOMPARE(athletes.recordCount(), 1);
-        QVERIFY(runWriter(fx.home.path(), {"athlete", "20", "BEATRIZ"}));
-        QVERIFY(runWriter(fx.home.path(), {"evaluation", "500", "20"}));
+        QVERIFY(runStoreWriter(fx.home.path(), {"athlete", "20", "BEATRIZ"}));
+        QVERIFY(runStoreWriter(fx.home.path(), {"evaluation", "500", "20"}));
 
         // Lookup: read by key, nothing moves.
         QVERIFY(athletes.findKey(1));
@@ -62,14 +44,14 @@ private slots:
         QCOMPARE(saval.recordCount(), 1);
 
         // A filtered table finds only what its filter admits.
-        QVERIFY(runWriter(fx.home.path(), {"athlete", "30", "CLARA"}));
+        QVERIFY(runStoreWriter(fx.home.path(), {"athlete", "30", "CLARA"}));
         athletes.setFilterFunc([](const Record& r) { return r.asString("Nome") != "CLARA"; });
         athletes.setFiltered(true);
         QVERIFY(!athletes.findKey(30));
         athletes.setFiltered(false);
 
         // Refresh reads the store as it is now.
-        QVERIFY(runWriter(fx.home.path(), {"evaluation", "600", "1"}));
+        QVERIFY(runStoreWriter(fx.home.path(), {"evaluation", "600", "1"}));
         maval.refresh();
         QStringList numbers;
         for (maval.first(); !maval.eof(); maval.next())

@@ -1,6 +1,7 @@
 // Storing a captured test: copied catalogue data, reaction and split rows,
 // the questions about existing evaluations and bad dates, the verify
 // question, and that a failure leaves the store as it was.
+#include "StoreWriter.h"
 #include "TestStore.h"
 #include "TestRecorder.h"
 #include "CaptureJournal.h"
@@ -444,13 +445,8 @@ private slots:
     void rowsWrittenByAnotherProgramAreSeen()
     {
         Fixture fx;
-        const auto writer = [&](const QStringList& args) {
-            QProcess p;
-            p.start(QStringLiteral(STORE_WRITER), QStringList{fx.home.path()} + args);
-            return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-        };
-        QVERIFY(writer({"athlete", "9", "ANA SOUZA"}));
-        QVERIFY(writer({"evaluation", "45003", "9"}));
+        QVERIFY(runStoreWriter(fx.home.path(), {"athlete", "9", "ANA SOUZA"}));
+        QVERIFY(runStoreWriter(fx.home.path(), {"evaluation", "45003", "9"}));
 
         ScriptedDialogs dlg;
         fx.sprint(45002);
