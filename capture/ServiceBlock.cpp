@@ -68,7 +68,8 @@ bool ServiceBlock::open(QString* error)
     if (!locked)
         return fail(QStringLiteral("another capture service holds %1").arg(QString::fromLatin1(names_.memory)));
 
-    if (::ftruncate(fd_, off_t(kBlockSize)) != 0)
+    const bool fullSize = st.st_size == off_t(kBlockSize);
+    if (!fullSize && ::ftruncate(fd_, off_t(kBlockSize)) != 0)
         return fail(systemError("ftruncate"));
     void* v = ::mmap(nullptr, kBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
     if (v == MAP_FAILED)
@@ -84,9 +85,20 @@ bool ServiceBlock::open(QString* error)
     // A mutex left held by a process that died is taken over.
     lockMutexRecovering(mutex_);
     CaptureHeader* h = header();
-    storeField(h->ReadIndex, 1);
-    storeField(h->WriteIndex, 1);
-    storeField(h->Count, 0);
+    // Messages a dead service wrote and plix has not taken yet were
+    // delivered: a restarted service goes on after them instead of wiping
+    // them. Read and count are taken under the mutex, as plix moves both.
+    const qint32 count = loadField(h->Count);
+    const qint32 read = loadField(h->ReadIndex);
+    keptUnread_ = 0;
+    if (fullSize && count > 0 && count <= kSlotCount && read >= 1 && read <= kSlotCount) {
+        keptUnread_ = count;
+        storeField(h->WriteIndex, (read - 1 + count) % kSlotCount + 1);
+    } else {
+        storeField(h->ReadIndex, 1);
+        storeField(h->WriteIndex, 1);
+        storeField(h->Count, 0);
+    }
     unlockMutex(mutex_);
     return true;
 }

@@ -34,6 +34,8 @@ public:
 
     // Messages written and not yet taken.
     int unread() const;
+    // Unread messages of a dead service's block, kept at open.
+    int keptUnread() const { return keptUnread_; }
 
     // Unlinks the names, unmaps the block and drops the liveness lock.
     void remove();
@@ -50,6 +52,7 @@ private:
     int fd_ = -1;
     sem_t* mutex_ = SEM_FAILED;
     void* view_ = nullptr;
+    int keptUnread_ = 0;
 };
 
 } // namespace zarnel

@@ -187,6 +187,69 @@ private slots:
         QVERIFY(!poll.step(false)); // taken, and nothing more without a capture period
     }
 
+    // A service restarted while its predecessor's messages wait goes on
+    // after them: plix, still attached, takes them all in order.
+    void restartedServiceKeepsUnreadMessages()
+    {
+        // The first service writes three messages and dies when told, after
+        // plix has attached and taken one; it removes nothing.
+        int ready[2], go[2];
+        QCOMPARE(pipe(ready), 0);
+        QCOMPARE(pipe(go), 0);
+        const pid_t first = fork();
+        if (first == 0) {
+            ServiceBlock dying(names);
+            bool ok = dying.open();
+            for (int type : {7, 8, 9})
+                ok = ok && write(dying, encodeControlMessage(type));
+            char c = ok ? 'y' : 'n';
+            if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1)
+                _exit(2);
+            _exit(ok ? 0 : 1);
+        }
+        char c = 0;
+        QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+        QCOMPARE(c, 'y');
+        tmap block(names);
+        block.Create(true);
+        QVERIFY(block.Existed());
+        CaptureState state;
+        FakeCaptureUi ui(state);
+        MessageHandler handler(state, ui);
+        IdlePoll poll(block, handler, ui);
+        QVERIFY(poll.step(true)); // 7 taken, 8 and 9 wait
+        QCOMPARE(::write(go[1], &c, 1), ssize_t(1));
+        int status = -1;
+        QCOMPARE(waitpid(first, &status, 0), first);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        for (int fd : {ready[0], ready[1], go[0], go[1]})
+            ::close(fd);
+
+        // The next one keeps them, writes one more and dies in its turn.
+        const pid_t second = fork();
+        if (second == 0) {
+            ServiceBlock next(names);
+            if (!next.open() || next.keptUnread() != 2 || !write(next, encodeControlMessage(10)))
+                _exit(1);
+            _exit(0);
+        }
+        QCOMPARE(waitpid(second, &status, 0), second);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const CaptureHeader* h = block.Header();
+        QCOMPARE((QList<int>{h->Count, h->ReadIndex, h->WriteIndex}), (QList<int>{3, 2, 5}));
+        QList<int> taken;
+        while (poll.step(true))
+            taken << int(poll.copy().bytes[0]);
+        QCOMPARE(taken, (QList<int>{8, 9, 10}));
+
+        // A header that cannot be trusted is not kept.
+        storeField(block.Header()->Count, kSlotCount + 1);
+        ServiceBlock third(names);
+        QVERIFY(third.open());
+        QCOMPARE(third.keptUnread(), 0);
+        QCOMPARE((QList<int>{h->Count, h->ReadIndex, h->WriteIndex}), (QList<int>{0, 1, 1}));
+    }
+
     void serviceStartedLaterTakesOver()
     {
         tmap block(names);

@@ -125,6 +125,8 @@ int main(int argc, char** argv)
     if (!block.open(&error))
         return fail(error);
     std::printf("capture-sim: serving %s\n", block.names().memory.constData());
+    if (block.keptUnread() > 0)
+        std::printf("capture-sim: %d unread messages of a stopped service kept\n", block.keptUnread());
     std::fflush(stdout);
 
     if (!args.isEmpty()) {
