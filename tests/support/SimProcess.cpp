@@ -4,7 +4,8 @@
 
 namespace zarnel::test {
 
-bool startSim(QProcess& sim, const QString& program, const QByteArray& suffix, const QStringList& args)
+bool startSim(QProcess& sim, const QString& program, const QByteArray& suffix, const QStringList& args,
+              QByteArray* output)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZARNEL_SHM_SUFFIX"), QString::fromLatin1(suffix));
@@ -16,6 +17,8 @@ bool startSim(QProcess& sim, const QString& program, const QByteArray& suffix, c
     QDeadlineTimer deadline(10000);
     while (!out.contains("serving") && !deadline.hasExpired() && sim.waitForReadyRead(int(deadline.remainingTime())))
         out += sim.readAllStandardOutput();
+    if (output)
+        *output += out;
     return out.contains("serving");
 }
 

@@ -7,8 +7,9 @@
 namespace zarnel::test {
 
 // Starts the simulator program with the names of suffix and waits until it
-// says it serves the block.
-bool startSim(QProcess& sim, const QString& program, const QByteArray& suffix, const QStringList& args);
+// says it serves the block. What it wrote so far goes to output, if given.
+bool startSim(QProcess& sim, const QString& program, const QByteArray& suffix, const QStringList& args,
+              QByteArray* output = nullptr);
 // Asks it to stop (it removes the block), killing it when it does not.
 void stopSim(QProcess& sim);
 

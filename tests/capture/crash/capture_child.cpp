@@ -8,7 +8,10 @@
 // Output lines: "ready" once the journal is replayed, "record N" when an
 // end of test has the test N recorded, "dialog CAPTION|TEXT" for every
 // question, "error TEXT" for an error, "idle" when nothing waits and nothing
-// is pending.
+// is pending, "processing N" when data of test N starts coming, and on every
+// change of what the status bar says of the service, "service running" or
+// "service gone". As plix does, it captures only when the service ran at its
+// start; otherwise it takes what a dead service left and then nothing more.
 #include "CaptureJournal.h"
 #include "CaptureUi.h"
 #include "IdlePoll.h"
@@ -36,11 +39,23 @@ void say(const QString& line)
 class ChildUi : public CaptureUi {
 public:
     ChildUi(CaptureState& state, TestRecorder& recorder) : state_(state), recorder_(recorder) {}
-    void setStatusText(const QString& text) override { status = text; }
+    void setStatusText(const QString& text) override
+    {
+        status = text;
+        const int gone = text.contains(QStringLiteral("O serviço de captura não está em execução")) ? 1 : 0;
+        if (gone != serviceGone_) {
+            serviceGone_ = gone;
+            say(gone ? QStringLiteral("service gone") : QStringLiteral("service running"));
+        }
+    }
     void appendStatusText(const QString& text) override { status += text; }
     void showLiveGraph() override {}
     void refreshLiveGraphs() override {}
-    void showProgress(int) override {}
+    void showProgress(int test) override
+    {
+        if (test != progress_)
+            say(QStringLiteral("processing %1").arg(progress_ = test));
+    }
     void recordTest() override
     {
         say(QStringLiteral("record %1").arg(state_.test.TestNumber));
@@ -55,6 +70,8 @@ public:
 private:
     CaptureState& state_;
     TestRecorder& recorder_;
+    int serviceGone_ = -1;
+    int progress_ = 0;
 };
 
 } // namespace
@@ -91,10 +108,13 @@ int main(int argc, char** argv)
         IdlePoll poll(block, handler, ui);
         poll.setJournal(&journal);
         poll.resume();
+        const bool capture = block.Existed();
+        if (!capture && block.Leftover() > 0)
+            poll.takeLeftover();
         say(QStringLiteral("ready"));
         bool saidIdle = false;
         for (;;) {
-            if (poll.step(true)) {
+            if (poll.step(capture)) {
                 saidIdle = false;
                 continue;
             }

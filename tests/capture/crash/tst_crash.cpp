@@ -4,109 +4,20 @@
 // the end every test of the session is stored whole exactly once or was
 // named to the user as lost.
 #include "CaptureTestNames.h"
+#include "SessionStore.h"
 #include "SimProcess.h"
 #include "TestHome.h"
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
-#include <QTextStream>
 #include <map>
 #include <set>
 #include <signal.h>
 
 using namespace zarnel::test;
 
-namespace {
-
-struct SessionTest {
-    int number = 0;
-    int sensors = 0;   // splits; sensor 0 carries the reaction time
-    int splitMs = 0;   // every split of the test
-    int reactionMs = 0;
-    int metres = 0;
-};
-
-struct StoredTest {
-    int rows = 0;
-    qint64 msSum = 0;
-    int zeroRows = 0;
-    bool hasReaction = false;
-};
-
-// Tests of 1 to 3000 splits, most of them short, sent in data messages of up
-// to 40 records; sensor numbers take two bytes (protocol 8).
-std::vector<SessionTest> writeSession(const QString& path, quint32 seed, int count)
-{
-    QRandomGenerator rng(seed);
-    std::vector<SessionTest> tests;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return tests;
-    QTextStream out(&f);
-    for (int i = 0; i < count; ++i) {
-        SessionTest t;
-        t.number = 2001 + i;
-        const int kind = rng.bounded(10);
-        t.sensors = kind == 0 ? 1000 + rng.bounded(2001) : kind < 4 ? 41 + rng.bounded(200) : 1 + rng.bounded(40);
-        t.splitMs = 900 + rng.bounded(2000);
-        t.reactionMs = 120 + rng.bounded(100);
-        t.metres = 5 + rng.bounded(20);
-        out << "new\n"
-            << "test " << t.number << " date=13/12/2026 protocol=8 group=1 athlete=" << (1 + i % 7)
-            << " intervals=" << (1 + rng.bounded(10)) << "\n"
-            << "data\nsensor 0 0 " << t.reactionMs << "\n"
-            << "series 1 " << t.sensors << ' ' << t.metres << ' ' << t.splitMs << " per=40\n"
-            << "end\n";
-        tests.push_back(t);
-    }
-    return tests;
-}
-
-std::map<int, StoredTest> readStore(const QString& file)
-{
-    std::map<int, StoredTest> stored;
-    const QString conn = QStringLiteral("crash-check");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=30000"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            // One read transaction: the two tables as of one moment.
-            q.exec(QStringLiteral("BEGIN"));
-            q.exec(QStringLiteral("SELECT Avaliacao FROM maval"));
-            while (q.next())
-                stored[q.value(0).toInt()];
-            q.exec(QStringLiteral("SELECT Avaliacao, Sequencia, Milisegundos FROM saval"));
-            while (q.next()) {
-                StoredTest& s = stored[q.value(0).toInt()];
-                if (q.value(1).toInt() == 0) {
-                    s.hasReaction = true;
-                    continue;
-                }
-                ++s.rows;
-                s.msSum += q.value(2).toLongLong();
-                if (q.value(2).toInt() == 0)
-                    ++s.zeroRows;
-            }
-            q.exec(QStringLiteral("COMMIT"));
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(conn);
-    return stored;
-}
-
-bool whole(const StoredTest& s, const SessionTest& t)
-{
-    return s.hasReaction && s.rows == t.sensors && s.zeroRows == 0 && s.msSum == qint64(t.sensors) * t.splitMs;
-}
-
-} // namespace
 
 class CrashTests : public QObject {
     Q_OBJECT
@@ -119,8 +30,8 @@ private slots:
         const int wantKills = qEnvironmentVariableIsSet("CRASH_KILLS") ? qEnvironmentVariableIntValue("CRASH_KILLS") : 60;
         QRandomGenerator rng(seed ^ 0x5eedu);
         TestHome home;
-        const std::vector<SessionTest> tests = writeSession(home.file(QStringLiteral("crash.session")), seed, 100);
-        QCOMPARE(int(tests.size()), 100);
+        const std::vector<SessionTest> tests = randomTests(seed, 100, 2001);
+        QVERIFY(writeSession(home.file(QStringLiteral("crash.session")), tests));
         std::map<int, const SessionTest*> byNumber;
         for (const SessionTest& t : tests)
             byNumber[t.number] = &t;
