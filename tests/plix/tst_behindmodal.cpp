@@ -160,11 +160,21 @@ private slots:
                     dialog->close();
                     return;
                 }
+                // Focus moves, and a field is left, only in the active
+                // window; on a loaded machine activation comes late.
+                dialog->activateWindow();
+                if (!waitUntil([&] { return dialog->isActiveWindow(); })) {
+                    problem = "the dialog never became active";
+                    dialog->close();
+                    return;
+                }
                 nome->setFocus(Qt::TabFocusReason);
                 nome->selectAll();
                 QTest::keyClick(nome, Qt::Key_Backspace);
                 QTest::keyClicks(nome, "MEIO DIGITADO");
                 QTest::keyClick(nome, Qt::Key_Tab);
+                if (!waitUntil([&] { return !nome->hasFocus(); }))
+                    problem = "Tab did not leave the name";
                 sendTestOf(fx, 32, 7);
                 if (!waitUntil([&] { return stored(fx, 32); }))
                     problem = "the test was not recorded inside the dialog";
