@@ -31,7 +31,7 @@ constexpr int kNameShare = 62;
 // Nothing is left to scroll sideways, so a click never shifts the grid.
 class ColumnFitter : public QObject {
 public:
-    explicit ColumnFitter(QTableView* grid) : QObject(grid), grid_(grid)
+    explicit ColumnFitter(QTableView* grid) : QObject(grid), grid_(grid), viewport_(grid->viewport())
     {
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         grid->setTextElideMode(Qt::ElideRight);
@@ -54,15 +54,18 @@ public:
     }
 
 protected:
+    // The viewport is compared, not asked of the grid: its last events come
+    // while the grid is half destroyed.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == grid_->viewport() && event->type() == QEvent::Resize)
+        if (event->type() == QEvent::Resize && watched == viewport_)
             fit();
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QTableView* grid_;
+    const QObject* viewport_;
 };
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
