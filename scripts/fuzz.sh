@@ -34,6 +34,8 @@ if [ -z "$FUZZ_NO_BUILD" ]; then
   done
 fi
 
+# Leaks inside system libraries (font and bus caches) are not ours.
+export LSAN_OPTIONS="suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
 status=0
 for t in $RUN; do
   # Per-input time limit and input size as each input's kind asks.
