@@ -1,11 +1,14 @@
 // The report viewer stub: reading packages, drawing commands, and the
 // stub started as a package writing its pages to a PDF.
 #include "PackageReader.h"
+#include "PageRenderer.h"
 #include "PrintTestSupport.h"
 #include "TestHome.h"
 #include "print/EvaluationReport.h"
 #include "print/ReportPackage.h"
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -82,6 +85,7 @@ private slots:
     void pagesAndLineKinds();
     void badPackages_data();
     void badPackages();
+    void graphAtExtremeCoordinates();
     void packageWritesOnePdfPagePerPage();
 };
 
@@ -168,6 +172,33 @@ void ViewerTests::badPackages()
     } catch (const mlq::ReportError& e) {
         QVERIFY2(e.text().contains(message), qPrintable(e.text()));
     }
+}
+
+// A damaged package's graph block with coordinates at the ends of the int
+// range: the text box is worked out without overflow (the sanitizer run
+// stops on one) and nothing lands on the page, whose lines are drawn.
+void ViewerTests::graphAtExtremeCoordinates()
+{
+    const QByteArray lines("066\r\n080\r\n\x03 corpo do relat\xf3rio\r\n");
+    const QByteArray graph("\x1a\r\nt2147483647,2147483647,2147483647,2147483647, 12,5\r\n"
+                           "t-2147483648,-2147483648,-2147483648,-2147483648,abc\r\n"
+                           "p2147483647,2147483647,2147483647,2147483647\r\n\x1a\r\n");
+    const mlq::Report withGraph = mlq::parseReport(lines + graph);
+    QCOMPARE(withGraph.pages.size(), 1);
+    QCOMPARE(withGraph.pages[0].graph.size(), 3);
+    auto draw = [](const mlq::Report& r) {
+        QImage image(400, 560, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        mlq::renderPage(p, QRectF(0, 0, image.width(), image.height()), r, 0);
+        return image;
+    };
+    const QImage drawn = draw(withGraph);
+    const QImage plain = draw(mlq::parseReport(lines));
+    QImage blank(plain.size(), plain.format());
+    blank.fill(Qt::white);
+    QVERIFY(plain != blank); // the body line shows
+    QCOMPARE(drawn, plain);
 }
 
 void ViewerTests::packageWritesOnePdfPagePerPage()

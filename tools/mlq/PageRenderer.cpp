@@ -93,7 +93,8 @@ void renderPage(QPainter& p, const QRectF& target, const Report& r, int pageInde
         case GraphCommand::Text: {
             p.setPen(QColor(0, 0, 0));
             p.setFont(labelFont);
-            const QRectF box(QPointF(gx(c.x1), gy(c.y1)), QPointF(gx(c.x1 + c.x2), gy(c.y1 + c.y2)));
+            // In double: a damaged package may hold coordinates whose int sum overflows.
+            const QRectF box(QPointF(gx(c.x1), gy(c.y1)), QPointF(gx(double(c.x1) + c.x2), gy(double(c.y1) + c.y2)));
             // Numbers come padded with blanks: right-aligned in their box.
             const Qt::Alignment align = c.text.startsWith(QLatin1Char(' ')) ? Qt::AlignRight : Qt::AlignHCenter;
             p.drawText(box, int(align | Qt::AlignVCenter | Qt::TextDontClip), c.text.trimmed());
