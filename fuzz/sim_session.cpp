@@ -48,9 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const Breaches& b : {Breaches{}, all}) {
         Simulator sim(b, 1);
         for (const Step& step : session.steps) {
-            const QList<QByteArray> messages = sim.messagesFor(step);
-            for (const QByteArray& m : messages)
+            QList<QByteArray> messages;
+            // The first few of a step: the rest of a long random step are alike.
+            sim.forEachMessage(step, [&](const QByteArray& m) {
                 fuzzCheck(m.size() >= 6 && m.size() <= kSlotSize, "a message that does not fit a slot");
+                messages << m;
+                return messages.size() < 4;
+            });
             if (step.kind == Step::Data && !b.any()) {
                 fuzzCheck(messages.size() == 1, "a data step gave other than one message");
                 checkReadsBack(step, messages.first());

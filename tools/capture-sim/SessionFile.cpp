@@ -6,9 +6,9 @@
 
 namespace zarnel::sim {
 
-int Session::messageCount() const
+qint64 Session::messageCount() const
 {
-    int n = 0;
+    qint64 n = 0;
     for (const Step& s : steps)
         n += s.kind == Step::Pause ? 0 : s.kind == Step::Random ? s.value : 1;
     return n;

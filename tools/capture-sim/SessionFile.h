@@ -17,8 +17,9 @@ struct Step {
 
 struct Session {
     std::vector<Step> steps;
-    // Messages one pass writes (pauses excluded).
-    int messageCount() const;
+    // Messages one pass writes (pauses excluded); a long file of large
+    // random steps goes past the int range.
+    qint64 messageCount() const;
 };
 
 // Parses the text of a session; on error returns false with

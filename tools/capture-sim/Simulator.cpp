@@ -26,18 +26,19 @@ QByteArray Simulator::randomSlot()
     return b;
 }
 
-QList<QByteArray> Simulator::messagesFor(const Step& step)
+bool Simulator::forEachMessage(const Step& step, const std::function<bool(const QByteArray&)>& send)
 {
-    QList<QByteArray> out;
     switch (step.kind) {
     case Step::Pause:
-        return out;
+        return true;
     case Step::Random:
         for (int i = 0; i < step.value; ++i)
-            out << randomSlot();
-        return out;
+            if (!send(randomSlot()))
+                return false;
+        return true;
     case Step::Control:
-        out << encodeControlMessage(step.value);
+        if (!send(encodeControlMessage(step.value)))
+            return false;
         break;
     case Step::Data:
     case Step::Oversize: {
@@ -62,13 +63,14 @@ QList<QByteArray> Simulator::messagesFor(const Step& step)
             m[3] = char(claimed & 0xff);
             m[4] = char(claimed >> 8);
         }
-        out << m;
+        if (!send(m))
+            return false;
         break;
     }
     }
     if (breaches_.random)
-        out << randomSlot();
-    return out;
+        return send(randomSlot());
+    return true;
 }
 
 bool Simulator::play(const Session& session, ServiceBlock& block, int paceMs,
@@ -80,14 +82,15 @@ bool Simulator::play(const Session& session, ServiceBlock& block, int paceMs,
                 return false;
             continue;
         }
-        for (const QByteArray& m : messagesFor(step)) {
+        const bool written = forEachMessage(step, [&](const QByteArray& m) {
             if (stop && stop())
                 return false;
             if (!block.write(reinterpret_cast<const uchar*>(m.constData()), int(m.size()), stop))
                 return false;
-            if (paceMs > 0 && !napFor(paceMs, stop))
-                return false;
-        }
+            return paceMs <= 0 || napFor(paceMs, stop);
+        });
+        if (!written)
+            return false;
     }
     return true;
 }

@@ -24,8 +24,10 @@ class Simulator {
 public:
     Simulator(const Breaches& breaches, quint32 seed) : breaches_(breaches), rng_(seed) {}
 
-    // The messages one step turns into, breaches applied (none for a pause).
-    QList<QByteArray> messagesFor(const Step& step);
+    // Hands send the messages one step turns into, breaches applied (none
+    // for a pause), one at a time: a step of a million random slots never
+    // holds them all. Stops and returns false as soon as send does.
+    bool forEachMessage(const Step& step, const std::function<bool(const QByteArray&)>& send);
 
     // Writes one pass of the session, waiting paceMs after each message and
     // as long as each pause says. False when stopped.

@@ -113,8 +113,10 @@ int main(int argc, char** argv)
             if (step.kind == zarnel::sim::Step::Pause)
                 std::printf("pause %d\n", step.value);
             else
-                for (const QByteArray& m : sim.messagesFor(step))
+                sim.forEachMessage(step, [](const QByteArray& m) {
                     describe(m);
+                    return true;
+                });
         return 0;
     }
 
