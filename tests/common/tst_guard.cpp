@@ -65,10 +65,7 @@ private slots:
         ScriptedDialogs d;
         QPushButton b("x");
         connect(&b, &QPushButton::clicked, [] { throw Error("Falha ao clicar."); });
-        // Pressed from the keyboard: Qt's mouse delivery leaks its event's
-        // points when an exception unwinds through it, which the leak
-        // checker would report against this test.
-        QTest::keyClick(&b, Qt::Key_Space);
+        QTest::mouseClick(&b, Qt::LeftButton);
         Thrower t;
         t.onEvent = [] { throw Error("Falha no evento."); };
         QCoreApplication::postEvent(&t, new QEvent(QEvent::User));
