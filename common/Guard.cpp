@@ -24,6 +24,11 @@ QString userErrorText(const std::exception_ptr& e)
     return QStringLiteral("Ocorreu um erro inesperado: a operação não foi concluída.");
 }
 
+QString startRefusalText(const std::exception_ptr& e)
+{
+    return userErrorText(e) + QStringLiteral("\nO programa será encerrado; nenhum dado foi alterado.");
+}
+
 void reportCurrentException(QWidget* parent) noexcept
 {
     // An error inside the error box's own loop is not reported on top of it.

@@ -17,6 +17,10 @@ namespace zarnel {
 // English text.
 QString userErrorText(const std::exception_ptr& e);
 
+// What a program that cannot start shows for the exception being handled:
+// its Portuguese text and that the program ends with nothing changed.
+QString startRefusalText(const std::exception_ptr& e);
+
 // Shows the standard error box for the exception being handled; call it from
 // a catch block. parent: the window the handler belongs to (the active
 // window when null).

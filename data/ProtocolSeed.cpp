@@ -1,5 +1,6 @@
 #include "ProtocolSeed.h"
 #include "Store.h"
+#include "SqlErrorText.h"
 #include "common/Cp1252.h"
 #include "common/TextFormats.h"
 #include <QFile>
@@ -18,7 +19,7 @@ constexpr int kDescriptionSize = 50;
 void exec(QSqlQuery& q, const QString& what)
 {
     if (!q.exec())
-        throw StoreError(QStringLiteral("Não foi possível gravar %1: %2").arg(what, q.lastError().text()));
+        throw StoreError(QStringLiteral("Não foi possível gravar %1: %2").arg(what, sqlErrorText(q.lastError())));
 }
 
 QString decodeFile(const QByteArray& bytes)
@@ -58,7 +59,7 @@ void seedProtocols(const QSqlDatabase& db)
     const QString what = QStringLiteral("os protocolos iniciais");
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        throw StoreError(QStringLiteral("Não foi possível gravar %1: %2").arg(what, q.lastError().text()));
+        throw StoreError(QStringLiteral("Não foi possível gravar %1: %2").arg(what, sqlErrorText(q.lastError())));
     try {
         q.prepare(QStringLiteral("INSERT INTO protocolos (Protocolo, Descricao, Complemento) VALUES (?, ?, ?)"));
         for (const ProtocolEntry& p : commonSprintProtocols()) {
@@ -68,7 +69,7 @@ void seedProtocols(const QSqlDatabase& db)
             exec(q, what);
         }
         if (!q.exec(QStringLiteral("COMMIT")))
-            throw StoreError(QStringLiteral("Não foi possível gravar %1: %2").arg(what, q.lastError().text()));
+            throw StoreError(QStringLiteral("Não foi possível gravar %1: %2").arg(what, sqlErrorText(q.lastError())));
     } catch (...) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         throw;

@@ -13,6 +13,7 @@
 #include <QUuid>
 #include <sqlite3.h>
 #include <algorithm>
+#include <cstdio>
 
 namespace zarnel {
 
@@ -73,6 +74,10 @@ Store::Store(const QString& fileName, const QList<TableDef>& tables, int busyTim
     const QString folder = info.absolutePath();
     if (!QFileInfo(folder).isDir())
         throw StoreError(QStringLiteral("A pasta do programa \"%1\" não existe.").arg(folder));
+    if (info.isDir())
+        throw StoreError(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": no lugar do arquivo há "
+                                        "uma pasta com esse nome. Remova ou renomeie a pasta e abra o programa novamente.")
+                             .arg(fileName_));
     if (info.exists()) {
         bool empty = false;
         if (!looksLikeSqlite(fileName_, &empty))
@@ -80,16 +85,19 @@ Store::Store(const QString& fileName, const QList<TableDef>& tables, int busyTim
                                             "Ele não foi alterado; verifique o arquivo ou restaure um backup.")
                                  .arg(fileName_));
         isNew_ = empty;
-        // Refused up front: every recording would fail on it. The owner's
-        // write bit counts even for a user the system lets write anyway.
-        if (!info.isWritable() || !(QFile::permissions(fileName_) & QFileDevice::WriteOwner))
-            throw StoreError(QStringLiteral("O banco de dados \"%1\" está somente para leitura; nenhum teste poderia "
-                                            "ser gravado. Libere a gravação do arquivo e abra o programa novamente.")
-                                 .arg(fileName_));
-        // The engine keeps its write-ahead files beside the store.
+        // Refused up front: every recording would fail on it. The folder
+        // first: on a read-only disk the file is read-only too, and freeing
+        // the file would not help. The engine keeps its write-ahead files
+        // beside the store.
         if (!QFileInfo(folder).isWritable())
             throw StoreError(QStringLiteral("A pasta do banco de dados \"%1\" não permite gravação; nenhum teste "
                                             "poderia ser gravado. Libere a gravação da pasta e abra o programa novamente.")
+                                 .arg(fileName_));
+        // The owner's write bit counts even for a user the system lets
+        // write anyway.
+        if (!info.isWritable() || !(QFile::permissions(fileName_) & QFileDevice::WriteOwner))
+            throw StoreError(QStringLiteral("O banco de dados \"%1\" está somente para leitura; nenhum teste poderia "
+                                            "ser gravado. Libere a gravação do arquivo e abra o programa novamente.")
                                  .arg(fileName_));
     } else if (!QFileInfo(folder).isWritable()) {
         throw StoreError(QStringLiteral("Não é possível criar o banco de dados \"%1\": "
@@ -124,8 +132,11 @@ QString Store::openAndCheck(const QList<TableDef>& tables)
         // Damage shows up here before anything is written.
         if (!q.exec(QStringLiteral("PRAGMA quick_check")))
             problem = sqlErrorText(q.lastError());
-        else if (!q.next() || q.value(0).toString() != QLatin1String("ok"))
-            problem = QStringLiteral("o arquivo está danificado (%1).").arg(q.value(0).toString());
+        else if (!q.next() || q.value(0).toString() != QLatin1String("ok")) {
+            // The engine's findings are English and for a developer only.
+            problem = QStringLiteral("o arquivo está danificado (a verificação do banco de dados encontrou erros). "
+                                     "O arquivo não foi alterado; restaure um backup.");
+        }
         q.finish();
     }
     if (!problem.isEmpty())
@@ -198,7 +209,7 @@ void Store::checkTable(const TableDef& def)
         QSqlQuery q(d);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(def.name)))
-            throw StoreError(q.lastError().text());
+            throw StoreError(sqlErrorText(q.lastError()));
         while (q.next())
             declared.insert(q.value(1).toString().toLower(), q.value(2).toString());
     }
@@ -397,13 +408,19 @@ bool Store::backupTo(const QString& target, QString* error,
         return setError(QStringLiteral("conexão sem acesso direto ao SQLite"));
     sqlite3* src = *static_cast<sqlite3* const*>(h.data());
     const QString tmp = target + QStringLiteral(".part");
-    QFile::remove(tmp);
+    // The copy's own journal goes with it: a cut copy must leave nothing that
+    // could pass for a backup.
+    const auto removeTmp = [&tmp] {
+        QFile::remove(tmp);
+        QFile::remove(tmp + QStringLiteral("-journal"));
+    };
+    removeTmp();
     sqlite3* dst = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(tmp).constData(), &dst,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         const QString e = dst ? sqliteErrorText(sqlite3_errcode(dst)) : QStringLiteral("sem memória");
         sqlite3_close(dst);
-        QFile::remove(tmp);
+        removeTmp();
         return setError(e);
     }
     sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
@@ -424,16 +441,13 @@ bool Store::backupTo(const QString& target, QString* error,
     const QString msg = finalRc == SQLITE_OK ? QString() : sqliteErrorText(finalRc);
     const int closeRc = sqlite3_close(dst);
     if (finalRc != SQLITE_OK || closeRc != SQLITE_OK) {
-        QFile::remove(tmp);
+        removeTmp();
         return setError(msg.isEmpty() ? QStringLiteral("falha ao gravar a cópia") : msg);
     }
-    // Replace the old copy only once the new one is complete.
-    if (QFile::exists(target) && !QFile::remove(target)) {
-        QFile::remove(tmp);
-        return setError(QStringLiteral("não foi possível substituir \"%1\"").arg(target));
-    }
-    if (!QFile::rename(tmp, target)) {
-        QFile::remove(tmp);
+    // The complete copy replaces an earlier one in one step: at every moment
+    // the folder holds either the old copy or the new one.
+    if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0) {
+        removeTmp();
         return setError(QStringLiteral("não foi possível gravar \"%1\"").arg(target));
     }
     return true;

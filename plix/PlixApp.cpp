@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 #include "charts/ChartCanvas.h"
 #include "common/Dialogs.h"
+#include "common/Guard.h"
 #include "common/TerminationSignal.h"
 #include "common/Translations.h"
 #include "data/Store.h"
@@ -28,8 +29,10 @@ int runPlix(QApplication& app)
     std::unique_ptr<TForm1> main;
     try {
         main = std::make_unique<TForm1>(QCoreApplication::arguments());
-    } catch (const StoreError& e) {
-        dialogs().showError(nullptr, e.text() + QStringLiteral("\nO programa será encerrado; nenhum dado foi alterado."));
+    } catch (...) {
+        // Whatever stops the start (the store refused, its tables unreadable)
+        // is told in Portuguese; nothing escapes main().
+        dialogs().showError(nullptr, startRefusalText(std::current_exception()));
         return 1;
     }
     QObject::connect(main.get(), &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -2,6 +2,7 @@
 #include "ViewerWindow.h"
 #include "charts/ChartCanvas.h"
 #include "common/Dialogs.h"
+#include "common/Guard.h"
 #include "common/TerminationSignal.h"
 #include "common/Translations.h"
 #include "data/Store.h"
@@ -16,10 +17,9 @@ bool ViewerApplication::notify(QObject* receiver, QEvent* e)
     try {
         return QApplication::notify(receiver, e);
     } catch (const PostAborted&) {
-    } catch (const DatasetError& err) {
-        dialogs().showError(nullptr, err.text());
-    } catch (const StoreError& err) {
-        dialogs().showError(nullptr, err.text());
+    } catch (...) {
+        // Table errors and anything else: the standard error box, in Portuguese.
+        reportCurrentException(nullptr);
     }
     return false;
 }
@@ -36,8 +36,10 @@ int runViewer(QApplication& app)
     std::unique_ptr<TForm1> window;
     try {
         window = std::make_unique<TForm1>();
-    } catch (const StoreError& e) {
-        dialogs().showError(nullptr, e.text() + QStringLiteral("\nO programa será encerrado; nenhum dado foi alterado."));
+    } catch (...) {
+        // Whatever stops the start (the store refused, its tables unreadable)
+        // is told in Portuguese; nothing escapes main().
+        dialogs().showError(nullptr, startRefusalText(std::current_exception()));
         return 1;
     }
     QObject::connect(window.get(), &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);

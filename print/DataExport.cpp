@@ -1,9 +1,12 @@
 #include "DataExport.h"
 #include "ExportError.h"
 #include "common/Cp1252.h"
+#include "common/FileErrorText.h"
 #include "data/Table.h"
 #include <QDir>
 #include <QIODevice>
+#include <QSaveFile>
+#include <cerrno>
 
 namespace zarnel {
 
@@ -52,28 +55,66 @@ QStringList exportValues(const Table& t)
     return out;
 }
 
-static void writeLine(QIODevice& out, const QString& fileName, const QStringList& fields)
+ExportFile::ExportFile(const QString& path) : path_(path), file_(std::make_unique<QSaveFile>(path))
 {
-    const QByteArray bytes = exportLine(fields);
-    if (out.write(bytes) != bytes.size())
-        throw ExportError(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2")
-                              .arg(QDir::toNativeSeparators(fileName), out.errorString()));
+    file_->setDirectWriteFallback(false);
+    errno = 0;
+    if (!file_->open(QIODevice::WriteOnly)) {
+        const int err = errno;
+        file_.reset();
+        throw ExportError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2")
+                              .arg(QDir::toNativeSeparators(path_), fileErrorReason(err, path_)));
+    }
 }
 
-void writeEvaluationExport(QIODevice& out, const QString& fileName, Table& maval, Table& saval, const QList<int>& rows)
+ExportFile::~ExportFile()
+{
+    if (file_)
+        file_->cancelWriting();
+}
+
+QIODevice& ExportFile::device() { return *file_; }
+
+void ExportFile::failWriting(int err)
+{
+    // The temporary file goes with it; an earlier export of that name stays.
+    file_->cancelWriting();
+    file_.reset();
+    throw ExportError(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2 O arquivo não foi gerado.")
+                          .arg(QDir::toNativeSeparators(path_), fileErrorReason(err, path_)));
+}
+
+void ExportFile::write(const QByteArray& bytes)
+{
+    errno = 0;
+    if (!file_ || file_->write(bytes) != bytes.size())
+        failWriting(errno);
+}
+
+void ExportFile::commit()
+{
+    errno = 0;
+    if (!file_ || !file_->commit())
+        failWriting(errno);
+    file_.reset();
+}
+
+static void writeLine(ExportFile& out, const QStringList& fields) { out.write(exportLine(fields)); }
+
+void writeEvaluationExport(ExportFile& out, Table& maval, Table& saval, const QList<int>& rows)
 {
     const QStringList evHeading = exportHeading(maval);
     const QStringList splitHeading = exportHeading(saval);
     for (int row : rows) {
         maval.moveTo(row);
-        writeLine(out, fileName, evHeading);
-        writeLine(out, fileName, exportValues(maval));
-        writeLine(out, fileName, splitHeading);
+        writeLine(out, evHeading);
+        writeLine(out, exportValues(maval));
+        writeLine(out, splitHeading);
         for (int s = 0; s < saval.recordCount(); ++s) {
             QStringList values;
             for (int f = 0; f < saval.fieldCount(); ++f)
                 values << saval.displayTextAt(s, f);
-            writeLine(out, fileName, values);
+            writeLine(out, values);
         }
     }
 }

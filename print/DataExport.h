@@ -3,8 +3,10 @@
 // Windows-1252, CR LF; a field never holds a TAB, CR or LF.
 #include <QList>
 #include <QStringList>
+#include <memory>
 
 class QIODevice;
+class QSaveFile;
 
 namespace zarnel {
 
@@ -20,8 +22,29 @@ QStringList exportHeading(const Table& t);
 // Display texts of the current row of a table.
 QStringList exportValues(const Table& t);
 
+// An export file written whole or not at all: the lines go to a temporary
+// file beside the target, which replaces the target only once complete, so a
+// full disk never leaves a cut file that looks like an export. Every failure
+// throws ExportError in Portuguese.
+class ExportFile {
+public:
+    explicit ExportFile(const QString& path);
+    ~ExportFile();
+    ExportFile(const ExportFile&) = delete;
+    ExportFile& operator=(const ExportFile&) = delete;
+    QIODevice& device();
+    const QString& path() const { return path_; }
+    void write(const QByteArray& bytes);
+    void commit();
+
+private:
+    [[noreturn]] void failWriting(int err);
+    QString path_;
+    std::unique_ptr<QSaveFile> file_;
+};
+
 // Writes the evaluation export of the given rows of maval (visited in that
 // order, each made current so saval holds its splits). Throws ExportError.
-void writeEvaluationExport(QIODevice& out, const QString& fileName, Table& maval, Table& saval, const QList<int>& rows);
+void writeEvaluationExport(ExportFile& out, Table& maval, Table& saval, const QList<int>& rows);
 
 } // namespace zarnel

@@ -101,24 +101,14 @@ void TForm1::Button7Click()
 
 void TForm1::writeListExport(const QString& path, const ListData& list)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ExportError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2")
-                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+    ExportFile file(path);
     QStringList heading;
     for (const ListColumn& c : list.columns)
         heading << c.label;
-    const auto put = [&](const QByteArray& line) {
-        if (file.write(line) != line.size())
-            throw ExportError(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString()));
-    };
-    put(exportLine(heading));
+    file.write(exportLine(heading));
     for (const QStringList& row : list.rows)
-        put(exportLine(row));
-    if (!file.flush())
-        throw ExportError(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2")
-                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+        file.write(exportLine(row));
+    file.commit();
 }
 
 } // namespace zarnel

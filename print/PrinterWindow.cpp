@@ -203,21 +203,14 @@ void TForm1::Button1Click()
         if (!path.isEmpty()) {
             if (QFileInfo(path).suffix().isEmpty())
                 path += QStringLiteral(".sdf");
-            QFile file(path);
             try {
-                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                    throw ExportError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2")
-                                          .arg(QDir::toNativeSeparators(path), file.errorString()));
-                writeEvaluationExport(file, path, td_.maval(), td_.saval(), rows);
-                if (!file.flush())
-                    throw ExportError(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2")
-                                          .arg(QDir::toNativeSeparators(path), file.errorString()));
+                ExportFile file(path);
+                writeEvaluationExport(file, td_.maval(), td_.saval(), rows);
+                file.commit();
             } catch (const ExportError& e) {
-                file.close();
                 dialogs().showError(this, e.text());
             } catch (const DatasetError& e) {
-                file.close();
-                dialogs().showError(this, e.text());
+                dialogs().showError(this, e.userText());
             }
         }
     }

@@ -1,5 +1,6 @@
 #include "ReportPackage.h"
 #include "common/Cp1252.h"
+#include "common/FileErrorText.h"
 #include "common/ProgramFolder.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QtEndian>
+#include <cerrno>
 #include <cstring>
 
 namespace zarnel {
@@ -63,35 +65,48 @@ void ReportPackage::BeginPackage(const QString& path)
     path_ = path;
     LineCount = 0;
     QFile stub(stubPath_);
+    if (!QFileInfo(stubPath_).isFile())
+        throw PackageError(QStringLiteral("Não foi possível abrir o visualizador \"%1\": o arquivo não foi encontrado.")
+                               .arg(QDir::toNativeSeparators(stubPath_)));
+    errno = 0;
     if (!stub.open(QIODevice::ReadOnly))
         throw PackageError(QStringLiteral("Não foi possível abrir o visualizador \"%1\": %2")
-                               .arg(QDir::toNativeSeparators(stubPath_), stub.errorString()));
+                               .arg(QDir::toNativeSeparators(stubPath_), fileErrorReason(errno, stubPath_)));
     file_ = std::make_unique<QSaveFile>(path);
     // A package of that name still shown by its viewer is replaced by rename,
     // which the running viewer does not notice.
     file_->setDirectWriteFallback(false);
+    errno = 0;
     if (!file_->open(QIODevice::WriteOnly))
         fail(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2")
-                 .arg(QDir::toNativeSeparators(path), file_->errorString()));
+                 .arg(QDir::toNativeSeparators(path), fileErrorReason(errno, path)));
     QByteArray chunk;
     while (!(chunk = stub.read(1 << 20)).isEmpty()) {
+        errno = 0;
         if (file_->write(chunk) != chunk.size())
-            fail(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2")
-                     .arg(QDir::toNativeSeparators(path), file_->errorString()));
+            failWriting();
     }
     if (stub.error() != QFileDevice::NoError)
         fail(QStringLiteral("Não foi possível ler o visualizador \"%1\": %2")
-                 .arg(QDir::toNativeSeparators(stubPath_), stub.errorString()));
+                 .arg(QDir::toNativeSeparators(stubPath_), fileErrorReason(EIO, stubPath_)));
     textOffset_ = file_->pos();
+}
+
+void ReportPackage::failWriting()
+{
+    const int err = errno;
+    // The half-written temporary file goes; an earlier package of that name stays.
+    fail(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2. O relatório não foi gerado.")
+             .arg(QDir::toNativeSeparators(path_), fileErrorReason(err, path_).chopped(1)));
 }
 
 void ReportPackage::WritePackageLine(const QByteArray& bytes)
 {
     if (!file_)
         throw PackageError(QStringLiteral("Nenhum relatório está sendo gravado."));
+    errno = 0;
     if (file_->write(bytes) != bytes.size())
-        fail(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2")
-                 .arg(QDir::toNativeSeparators(path_), file_->errorString()));
+        failWriting();
     ++LineCount;
 }
 
@@ -105,15 +120,9 @@ void ReportPackage::FinishPackage(const QString& path)
     if (!file_)
         throw PackageError(QStringLiteral("Nenhum relatório está sendo gravado."));
     const QByteArray t = trailer(textOffset_);
-    if (file_->write(t) != t.size())
-        fail(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2")
-                 .arg(QDir::toNativeSeparators(path_), file_->errorString()));
-    if (!file_->commit()) {
-        const QString why = file_->errorString();
-        file_.reset();
-        throw PackageError(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2")
-                               .arg(QDir::toNativeSeparators(path_), why));
-    }
+    errno = 0;
+    if (file_->write(t) != t.size() || !file_->commit())
+        failWriting();
     file_.reset();
     QFile done(path);
     done.setPermissions(done.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser

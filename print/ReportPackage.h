@@ -53,7 +53,8 @@ public:
     static QByteArray trailer(qint64 textOffset);
 
 private:
-    void fail(const QString& what);
+    [[noreturn]] void fail(const QString& what);
+    [[noreturn]] void failWriting();
     QString stubPath_;
 
 public:

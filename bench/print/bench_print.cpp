@@ -149,9 +149,9 @@ void BM_Export10k(benchmark::State& state)
     const QString path = out.filePath("dados.sdf");
     const QList<int> rows = allRows(td.maval());
     for (auto _ : state) {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        writeEvaluationExport(f, path, td.maval(), td.saval(), rows);
+        ExportFile f(path);
+        writeEvaluationExport(f, td.maval(), td.saval(), rows);
+        f.commit();
     }
     state.counters["file_MB"] = double(QFile(path).size()) / 1e6;
 }
