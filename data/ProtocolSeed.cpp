@@ -2,8 +2,11 @@
 #include "Store.h"
 #include "SqlErrorText.h"
 #include "common/Cp1252.h"
+#include "common/FileErrorText.h"
 #include "common/TextFormats.h"
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -79,9 +82,13 @@ void seedProtocols(const QSqlDatabase& db)
 QList<ProtocolEntry> readProtocolFile(const QString& fileName)
 {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    errno = 0;
+    if (QFileInfo(fileName).isDir() || !f.open(QIODevice::ReadOnly)) {
+        const int err = QFileInfo(fileName).isDir() ? EISDIR : (QFileInfo::exists(fileName) ? errno : ENOENT);
         throw StoreError(QStringLiteral("Não foi possível ler o arquivo de protocolos \"%1\": %2")
-                             .arg(fileName, f.errorString()));
+                             .arg(fileName, err == ENOENT ? QStringLiteral("o arquivo não existe.")
+                                                          : fileErrorReason(err, fileName)));
+    }
     const QString text = decodeFile(f.readAll());
     QList<ProtocolEntry> out;
     QSet<int> seen;

@@ -8,12 +8,13 @@
 #include <QTimer>
 
 QObject* makeBackupTests();
+QObject* makeImportTests();
 
 namespace zarnel::test {
 
 int runProgramUnderTest(QApplication& app) { return runPlix(app); }
 QString programUnderTestName() { return QStringLiteral("plix"); }
-QList<QObject*> programSpecificTests() { return {makeBackupTests()}; }
+QList<QObject*> programSpecificTests() { return {makeBackupTests(), makeImportTests()}; }
 
 void exerciseProgram(QWidget* mainWindow, const QString&)
 {
