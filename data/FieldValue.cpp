@@ -31,6 +31,21 @@ QString formattedText(const FieldDef& f, const QVariant& v)
     return plainText(f, v);
 }
 
+QString wholeCharacters(const QString& text)
+{
+    // The engine turns a lone high surrogate and whatever follows it into
+    // one character, so the stored text would lose the next letter.
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            out[i] = QChar(QChar::ReplacementCharacter);
+    }
+    return out;
+}
+
 bool coerce(const FieldDef& f, const QVariant& v, QVariant& out)
 {
     if (!v.isValid() || v.isNull()) {
@@ -87,13 +102,18 @@ bool coerce(const FieldDef& f, const QVariant& v, QVariant& out)
     }
     case FieldType::Text: {
         QString s = v.toString();
-        if (f.size > 0 && s.size() > f.size)
+        if (f.size > 0 && s.size() > f.size) {
             s.truncate(f.size);
+            // Never half a character: a pair cut in two loses its first half too.
+            if (s.back().isHighSurrogate())
+                s.chop(1);
+        }
+        s = wholeCharacters(s);
         out = s.isEmpty() ? QVariant() : QVariant(s);
         return true;
     }
     case FieldType::Memo: {
-        const QString s = v.toString();
+        const QString s = wholeCharacters(v.toString());
         out = s.isEmpty() ? QVariant() : QVariant(s);
         return true;
     }

@@ -34,6 +34,16 @@ QString decodeFile(const QByteArray& bytes)
     return fromCp1252(bytes);
 }
 
+// A value quoted in a message: control characters (a NUL would end the
+// message where it is printed) shown as "?".
+QString printable(QString text)
+{
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    return text;
+}
+
 } // namespace
 
 QList<ProtocolEntry> commonSprintProtocols()
@@ -107,7 +117,7 @@ QList<ProtocolEntry> readProtocolFile(const QString& fileName)
         if (!number) {
             if (out.isEmpty() && seen.isEmpty() && i == 0)
                 continue; // column titles
-            throw refuse(QStringLiteral("\"%1\" não é um número de protocolo.").arg(cols.at(0).trimmed()));
+            throw refuse(QStringLiteral("\"%1\" não é um número de protocolo.").arg(printable(cols.at(0).trimmed())));
         }
         if (*number < 0 || *number > kMaxProtocol)
             throw refuse(QStringLiteral("o número do protocolo deve estar entre 0 e %1.").arg(kMaxProtocol));

@@ -1,12 +1,11 @@
 #include "DataExport.h"
 #include "ExportError.h"
+#include "WholeFile.h"
 #include "common/Cp1252.h"
 #include "common/FileErrorText.h"
 #include "data/Table.h"
 #include <QDir>
 #include <QIODevice>
-#include <QSaveFile>
-#include <cerrno>
 
 namespace zarnel {
 
@@ -55,48 +54,33 @@ QStringList exportValues(const Table& t)
     return out;
 }
 
-ExportFile::ExportFile(const QString& path) : path_(path), file_(std::make_unique<QSaveFile>(path))
+ExportFile::ExportFile(const QString& path) : path_(path), file_(std::make_unique<WholeFile>(path))
 {
-    file_->setDirectWriteFallback(false);
-    errno = 0;
-    if (!file_->open(QIODevice::WriteOnly)) {
-        const int err = errno;
-        file_.reset();
+    if (!file_->open())
         throw ExportError(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2")
-                              .arg(QDir::toNativeSeparators(path_), fileErrorReason(err, path_)));
-    }
+                              .arg(QDir::toNativeSeparators(path_), fileErrorReason(file_->error(), path_)));
 }
 
-ExportFile::~ExportFile()
-{
-    if (file_)
-        file_->cancelWriting();
-}
+ExportFile::~ExportFile() = default;
 
-QIODevice& ExportFile::device() { return *file_; }
-
-void ExportFile::failWriting(int err)
+void ExportFile::failWriting()
 {
-    // The temporary file goes with it; an earlier export of that name stays.
-    file_->cancelWriting();
-    file_.reset();
+    // The temporary file is gone with the failure; an earlier export of that
+    // name stays as it was.
     throw ExportError(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2 O arquivo não foi gerado.")
-                          .arg(QDir::toNativeSeparators(path_), fileErrorReason(err, path_)));
+                          .arg(QDir::toNativeSeparators(path_), fileErrorReason(file_->error(), path_)));
 }
 
 void ExportFile::write(const QByteArray& bytes)
 {
-    errno = 0;
-    if (!file_ || file_->write(bytes) != bytes.size())
-        failWriting(errno);
+    if (!file_->write(bytes))
+        failWriting();
 }
 
 void ExportFile::commit()
 {
-    errno = 0;
-    if (!file_ || !file_->commit())
-        failWriting(errno);
-    file_.reset();
+    if (!file_->commit())
+        failWriting();
 }
 
 static void writeLine(ExportFile& out, const QStringList& fields) { out.write(exportLine(fields)); }

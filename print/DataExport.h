@@ -6,11 +6,11 @@
 #include <memory>
 
 class QIODevice;
-class QSaveFile;
 
 namespace zarnel {
 
 class Table;
+class WholeFile;
 
 // TAB -> "_", CR deleted, LF -> "*" (so CR LF becomes one "*").
 QString CleanExportText(const QString& text);
@@ -32,15 +32,14 @@ public:
     ~ExportFile();
     ExportFile(const ExportFile&) = delete;
     ExportFile& operator=(const ExportFile&) = delete;
-    QIODevice& device();
     const QString& path() const { return path_; }
     void write(const QByteArray& bytes);
     void commit();
 
 private:
-    [[noreturn]] void failWriting(int err);
+    [[noreturn]] void failWriting();
     QString path_;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<WholeFile> file_;
 };
 
 // Writes the evaluation export of the given rows of maval (visited in that

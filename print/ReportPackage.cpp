@@ -1,4 +1,5 @@
 #include "ReportPackage.h"
+#include "WholeFile.h"
 #include "common/Cp1252.h"
 #include "common/FileErrorText.h"
 #include "common/ProgramFolder.h"
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cerrno>
 #include <cstring>
@@ -32,11 +32,7 @@ ReportPackage::ReportPackage(const QString& stubPath)
 {
 }
 
-ReportPackage::~ReportPackage()
-{
-    if (file_)
-        file_->cancelWriting();
-}
+ReportPackage::~ReportPackage() = default;
 
 QByteArray ReportPackage::trailer(qint64 textOffset)
 {
@@ -49,19 +45,13 @@ QByteArray ReportPackage::trailer(qint64 textOffset)
 
 void ReportPackage::fail(const QString& what)
 {
-    if (file_) {
-        file_->cancelWriting();
-        file_.reset();
-    }
+    file_.reset(); // the temporary file goes; an earlier package stays
     throw PackageError(what);
 }
 
 void ReportPackage::BeginPackage(const QString& path)
 {
-    if (file_) {
-        file_->cancelWriting();
-        file_.reset();
-    }
+    file_.reset();
     path_ = path;
     LineCount = 0;
     QFile stub(stubPath_);
@@ -72,29 +62,24 @@ void ReportPackage::BeginPackage(const QString& path)
     if (!stub.open(QIODevice::ReadOnly))
         throw PackageError(QStringLiteral("Não foi possível abrir o visualizador \"%1\": %2")
                                .arg(QDir::toNativeSeparators(stubPath_), fileErrorReason(errno, stubPath_)));
-    file_ = std::make_unique<QSaveFile>(path);
-    // A package of that name still shown by its viewer is replaced by rename,
-    // which the running viewer does not notice.
-    file_->setDirectWriteFallback(false);
-    errno = 0;
-    if (!file_->open(QIODevice::WriteOnly))
+    file_ = std::make_unique<WholeFile>(path);
+    if (!file_->open())
         fail(QStringLiteral("Não foi possível criar o arquivo \"%1\": %2")
-                 .arg(QDir::toNativeSeparators(path), fileErrorReason(errno, path)));
+                 .arg(QDir::toNativeSeparators(path), fileErrorReason(file_->error(), path)));
     QByteArray chunk;
     while (!(chunk = stub.read(1 << 20)).isEmpty()) {
-        errno = 0;
-        if (file_->write(chunk) != chunk.size())
+        if (!file_->write(chunk))
             failWriting();
     }
     if (stub.error() != QFileDevice::NoError)
         fail(QStringLiteral("Não foi possível ler o visualizador \"%1\": %2")
                  .arg(QDir::toNativeSeparators(stubPath_), fileErrorReason(EIO, stubPath_)));
-    textOffset_ = file_->pos();
+    textOffset_ = file_->size();
 }
 
 void ReportPackage::failWriting()
 {
-    const int err = errno;
+    const int err = file_ ? file_->error() : 0;
     // The half-written temporary file goes; an earlier package of that name stays.
     fail(QStringLiteral("Erro ao gravar o arquivo \"%1\": %2. O relatório não foi gerado.")
              .arg(QDir::toNativeSeparators(path_), fileErrorReason(err, path_).chopped(1)));
@@ -104,8 +89,7 @@ void ReportPackage::WritePackageLine(const QByteArray& bytes)
 {
     if (!file_)
         throw PackageError(QStringLiteral("Nenhum relatório está sendo gravado."));
-    errno = 0;
-    if (file_->write(bytes) != bytes.size())
+    if (!file_->write(bytes))
         failWriting();
     ++LineCount;
 }
@@ -120,8 +104,7 @@ void ReportPackage::FinishPackage(const QString& path)
     if (!file_)
         throw PackageError(QStringLiteral("Nenhum relatório está sendo gravado."));
     const QByteArray t = trailer(textOffset_);
-    errno = 0;
-    if (file_->write(t) != t.size() || !file_->commit())
+    if (!file_->write(t) || !file_->commit())
         failWriting();
     file_.reset();
     QFile done(path);

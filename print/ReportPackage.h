@@ -2,7 +2,7 @@
 // A report package: a copy of the viewer stub, the report text in
 // Windows-1252 and a 14-byte trailer (kind 1, text offset, "KW1.0").
 // The package is written to a temporary file beside its target and only
-// replaces an existing file of that name once it is complete.
+// replaces an existing file of that name once it is complete (WholeFile).
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -10,9 +10,10 @@
 #include "common/Error.h"
 #include <stdexcept>
 
-class QSaveFile;
 
 namespace zarnel {
+
+class WholeFile;
 
 class PackageError : public Error {
 public:
@@ -64,7 +65,7 @@ public:
 
 private:
     QString path_;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<WholeFile> file_;
     qint64 textOffset_ = 0;
 };
 

@@ -43,7 +43,9 @@ SmallDisk::SmallDisk(const QString& folder, qint64 bytes) : folder_(folder), byt
 {
     QDir().mkpath(folder_);
     const QByteArray options = "size=" + QByteArray::number(bytes_);
-    mounted_ = ::mount("tmpfs", QFile::encodeName(folder_).constData(), "tmpfs", 0, options.constData()) == 0;
+    // BADINPUT_NO_MOUNT=1 tries the fallback where mounting works.
+    mounted_ = qgetenv("BADINPUT_NO_MOUNT") != "1"
+        && ::mount("tmpfs", QFile::encodeName(folder_).constData(), "tmpfs", 0, options.constData()) == 0;
     limited_ = !mounted_;
 }
 
@@ -77,7 +79,8 @@ ReadOnlyFolder::ReadOnlyFolder(const QString& folder) : folder_(folder)
 {
     QDir().mkpath(folder_);
     // A tmpfs of its own, so it can be remounted read-only once filled.
-    mounted_ = ::mount("tmpfs", QFile::encodeName(folder_).constData(), "tmpfs", 0, "size=8m") == 0;
+    mounted_ = qgetenv("BADINPUT_NO_MOUNT") != "1"
+        && ::mount("tmpfs", QFile::encodeName(folder_).constData(), "tmpfs", 0, "size=8m") == 0;
 }
 
 ReadOnlyFolder::~ReadOnlyFolder()

@@ -21,7 +21,8 @@ QString englishIn(const QString& text);
 // A folder that holds only `bytes` bytes. mounted(): a tmpfs of that size is
 // mounted on it (needs root and the right to mount). Otherwise limited():
 // this process may not write any file past `bytes` (writes fail with EFBIG,
-// SIGXFSZ ignored) until the object goes. Neither: the test must skip.
+// SIGXFSZ ignored) while engaged. The environment variable
+// BADINPUT_NO_MOUNT=1 forces the limit where mounting works.
 class SmallDisk {
 public:
     SmallDisk(const QString& folder, qint64 bytes);

@@ -6,11 +6,13 @@
 #include <QCoreApplication>
 #include <QTest>
 
+QObject* makeTypedTextTests();
+
 namespace zarnel::test {
 
 int runProgramUnderTest(QApplication& app) { return viewer::runViewer(app); }
 QString programUnderTestName() { return QStringLiteral("plixaval"); }
-QList<QObject*> programSpecificTests() { return {}; }
+QList<QObject*> programSpecificTests() { return {makeTypedTextTests()}; }
 
 void exerciseProgram(QWidget* mainWindow, const QString&)
 {

@@ -54,8 +54,9 @@ private slots:
         QTest::newRow("NUL inside a description") << QByteArray("9\tANTES\0DEPOIS\r\n", 16) << true
                                                   << QStringLiteral("ANTES") + QChar(0) + QStringLiteral("DEPOIS");
         QTest::newRow("not UTF-8: read as Windows-1252") << QByteArray("9\tcorrida \xE0 tarde\xFF\r\n") << true
-                                                         << QStringLiteral("CORRIDA À TARDEÿ");
-        QTest::newRow("NUL for a number") << QByteArray("\0\tX\r\n", 5) << false << "não é um número de protocolo";
+                                                         << QStringLiteral("CORRIDA À TARDEŸ");
+        QTest::newRow("NUL for a number") << QByteArray("8\tA\r\n\0\tX\r\n", 10) << false
+                                          << "linha 2: \"?\" não é um número de protocolo";
         QTest::newRow("missing file") << QByteArray("<missing>") << false << "o arquivo não existe";
         QTest::newRow("a folder") << QByteArray("<folder>") << false << "há uma pasta com esse nome";
     }

@@ -9,6 +9,8 @@
 #include "data/DBGrid.h"
 #include "data/Table.h"
 #include "print/ColumnChooser.h"
+#include "print/DataExport.h"
+#include "print/ReportPackage.h"
 #include "print/PrinterData.h"
 #include "print/PrinterWindow.h"
 #include <QDir>
@@ -190,6 +192,57 @@ private slots:
         }
         QVERIFY(p.started.isEmpty());
         QCOMPARE(fileDigest(p.store), storeBefore);
+    }
+
+    // Short lines, as exports and reports write them, onto a disk that fills
+    // up: a write the disk takes only in part must fail the file, not leave
+    // it cut and renamed into place as if complete.
+    void shortLinesOntoAFullDisk_data()
+    {
+        QTest::addColumn<bool>("package");
+        QTest::newRow("export") << false;
+        QTest::newRow("report package") << true;
+    }
+
+    void shortLinesOntoAFullDisk()
+    {
+        QFETCH(bool, package);
+        TestHome home;
+        const QString folder = home.file(QStringLiteral("relatorios"));
+        SmallDisk disk(folder, 16 * 1024);
+        const QString target = QDir(folder).filePath(package ? QStringLiteral("r.exe") : QStringLiteral("d.sdf"));
+        const QByteArray line = QByteArray("x").repeated(98) + "\r\n";
+        QString error;
+        disk.engage();
+        try {
+            if (package) {
+                const QString stub = home.file(QStringLiteral("mlq.dll"));
+                QFile s(stub);
+                if (s.open(QIODevice::WriteOnly))
+                    s.write(QByteArray(1000, 'S'));
+                s.close();
+                ReportPackage p(stub);
+                p.starter = nullptr;
+                p.BeginPackage(target);
+                for (int i = 0; i < 190; ++i)
+                    p.WritePackageLine(line);
+                p.FinishPackage(target);
+            } else {
+                ExportFile f(target);
+                for (int i = 0; i < 200; ++i)
+                    f.write(line);
+                f.commit();
+            }
+        } catch (const Error& e) {
+            error = e.text();
+        }
+        disk.release();
+        // 20 KB: the disk takes part of the last buffered block, not all.
+        QVERIFY2(!error.isEmpty(), "20 KB went onto a 16 KB disk without an error");
+        QVERIFY2(error.contains(disk.mounted() ? QStringLiteral("o disco está cheio") : QStringLiteral("tamanho máximo")),
+                 qPrintable(error));
+        QVERIFY(!QFileInfo::exists(target));
+        QCOMPARE(folderDigest(folder).size(), 0);
     }
 
     // The stub gone after start: the report is refused in Portuguese and no
