@@ -245,6 +245,32 @@ private slots:
         QCOMPARE(folderDigest(folder).size(), 0);
     }
 
+    // Another program takes the store's write lock in exclusive locking
+    // mode while print runs: print's reads go on from the write-ahead log's
+    // last commit, so an export is complete and nothing waits.
+    void storeLockedWhilePrintRuns()
+    {
+        Printer p;
+        p.open();
+        const QByteArray before = fileDigest(p.store);
+        QProcess locker;
+        locker.start(QStringLiteral(STORE_LOCKER), {p.store});
+        QVERIFY(locker.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(locker.canReadLine() || locker.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(locker.readLine().trimmed(), QByteArray("locked"));
+        ScriptedDialogs dialogs;
+        const QString target = QDir(p.form->reportsFolder()).filePath(QStringLiteral("dados.sdf"));
+        dialogs.answerText(target);
+        p.form->Button1Click();
+        locker.closeWriteChannel();
+        QVERIFY(locker.waitForFinished(30000));
+        QCOMPARE(dialogs.calls().size(), 1); // the save dialog only
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().count(QByteArray("\r\nAvalia\xE7\xE3o\tData\t")) + 1, 200);
+        QCOMPARE(fileDigest(p.store), before);
+    }
+
     // The stub gone after start: the report is refused in Portuguese and no
     // package is written.
     void stubGoneBeforeAReport()
