@@ -193,7 +193,8 @@ void drain(IdlePoll& poll, FuzzUi& ui, const CaptureState& state)
         if (!poll.step(ui.active))
             break;
         const QString problem = test::captureStateProblem(state);
-        fuzzCheck(problem.isEmpty(), QStringLiteral("unsound capture state: ") + problem);
+        if (!problem.isEmpty())
+            fuzzCheck(false, QStringLiteral("unsound capture state: ") + problem);
     }
 }
 
@@ -247,7 +248,8 @@ void checkStore(const std::map<int, Expected>& expected)
         // The reaction row (when there is one), then the splits 1, 2, ...
         const int first = !s.rows.isEmpty() && s.rows.first().sequencia == 0 ? 0 : 1;
         for (int i = 0; i < s.rows.size(); ++i)
-            fuzzCheck(s.rows[i].sequencia == first + i, who + QStringLiteral("its splits are not 1, 2, 3..."));
+            if (s.rows[i].sequencia != first + i)
+                fuzzCheck(false, who + QStringLiteral("its splits are not 1, 2, 3..."));
         const metrics::Aggregates g = metrics::aggregates(s.rows, s.npontos);
         const std::map<QString, double> figures = {
             {"Distanciatotal", g.distance}, {"Tempototal", g.totalTime}, {"Qtdcorridas", g.runs},
@@ -255,8 +257,8 @@ void checkStore(const std::map<int, Expected>& expected)
             {"Aceleracaomaxima", g.maxAcc}, {"Aceleracaominima", g.minAcc}, {"Aceleracaomedia", g.meanAcc},
             {"Kmhmax", g.kmhMax}, {"kmhmin", g.kmhMin}, {"kmhmed", g.kmhMean}, {"fadiga", g.fadiga}};
         for (const auto& [name, value] : figures)
-            fuzzCheck(std::isfinite(s.figures.at(name)) && near(s.figures.at(name), value),
-                      who + QStringLiteral("%1 is %2, its splits give %3").arg(name).arg(s.figures.at(name)).arg(value));
+            if (!std::isfinite(s.figures.at(name)) || !near(s.figures.at(name), value))
+                fuzzCheck(false, who + QStringLiteral("%1 is %2, its splits give %3").arg(name).arg(s.figures.at(name)).arg(value));
     }
     for (const auto& [number, want] : expected)
         fuzzCheck(stored.count(number) == 1, QStringLiteral("evaluation %1 recorded but not stored").arg(number));

@@ -25,9 +25,9 @@ void checkReadsBack(const Step& step, const QByteArray& m)
     for (int i = 0; i < v.recordCount(); ++i) {
         const SensorRecord r = v.record(i, twoByte);
         const RecordSpec& w = step.records[std::size_t(i)];
-        fuzzCheck(r.sensor == w.sensor && r.metres == w.metres && r.timeMs == w.timeMs,
-                  QStringLiteral("record %1 reads back as %2 %3 %4, written %5 %6 %7")
-                      .arg(i).arg(r.sensor).arg(r.metres).arg(r.timeMs).arg(w.sensor).arg(w.metres).arg(w.timeMs));
+        if (r.sensor != w.sensor || r.metres != w.metres || r.timeMs != w.timeMs)
+            fuzzCheck(false, QStringLiteral("record %1 reads back as %2 %3 %4, written %5 %6 %7")
+                                 .arg(i).arg(r.sensor).arg(r.metres).arg(r.timeMs).arg(w.sensor).arg(w.metres).arg(w.timeMs));
     }
 }
 
