@@ -62,8 +62,10 @@ bool coerce(const FieldDef& f, const QVariant& v, QVariant& out)
                 const auto p = parseInteger(v.toString());
                 if (!p)
                     return false;
+                if (*p < std::numeric_limits<int>::min() || *p > std::numeric_limits<int>::max())
+                    return false;
                 out = int(*p);
-                return *p >= std::numeric_limits<int>::min() && *p <= std::numeric_limits<int>::max();
+                return true;
             }
             return false;
         }
