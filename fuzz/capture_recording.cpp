@@ -18,6 +18,7 @@
 #include "FuzzFolder.h"
 #include "IdlePoll.h"
 #include "MessageHandler.h"
+#include "StoredEvaluations.h"
 #include "TestRecorder.h"
 #include "common/Dialogs.h"
 #include "data/EvaluationTables.h"
@@ -198,12 +199,6 @@ void drain(IdlePoll& poll, FuzzUi& ui, const CaptureState& state)
     }
 }
 
-bool near(double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)); }
-
-const char* const kFigures[] = {"Distanciatotal", "Tempototal", "Qtdcorridas", "Velocidademaxima",
-                                "Velocidademinima", "Velocidademedia", "Aceleracaomaxima", "Aceleracaominima",
-                                "Aceleracaomedia", "Kmhmax", "kmhmin", "kmhmed", "fadiga"};
-
 void checkStore(const std::map<int, Expected>& expected)
 {
     QSqlQuery q(harness->tables.store().db());
@@ -215,29 +210,7 @@ void checkStore(const std::map<int, Expected>& expected)
               "splits without their evaluation");
     q.finish();
 
-    struct Stored {
-        int npontos = 0;
-        std::map<QString, double> figures;
-        QList<metrics::SplitRow> rows;
-    };
-    std::map<int, Stored> stored;
-    QString columns = QStringLiteral("Avaliacao, Npontos");
-    for (const char* f : kFigures)
-        columns += QStringLiteral(", ") + QLatin1String(f);
-    q.exec(QStringLiteral("SELECT %1 FROM maval").arg(columns));
-    while (q.next()) {
-        Stored& s = stored[q.value(0).toInt()];
-        s.npontos = q.value(1).toInt();
-        int i = 2;
-        for (const char* f : kFigures)
-            s.figures[QLatin1String(f)] = q.value(i++).toDouble();
-    }
-    q.exec(QStringLiteral("SELECT Avaliacao, Sequencia, Metros, Milisegundos, Ms, Aceleracao FROM saval "
-                          "ORDER BY Avaliacao, Sequencia"));
-    while (q.next())
-        stored[q.value(0).toInt()].rows.append(
-            {q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toDouble(), q.value(5).toDouble()});
-    q.finish();
+    const std::map<int, test::StoredEvaluation> stored = test::readStoredEvaluations(harness->tables.store().db()).byNumber;
 
     for (const auto& [number, s] : stored) {
         const QString who = QStringLiteral("evaluation %1: ").arg(number);
@@ -250,15 +223,8 @@ void checkStore(const std::map<int, Expected>& expected)
         for (int i = 0; i < s.rows.size(); ++i)
             if (s.rows[i].sequencia != first + i)
                 fuzzCheck(false, who + QStringLiteral("its splits are not 1, 2, 3..."));
-        const metrics::Aggregates g = metrics::aggregates(s.rows, s.npontos);
-        const std::map<QString, double> figures = {
-            {"Distanciatotal", g.distance}, {"Tempototal", g.totalTime}, {"Qtdcorridas", g.runs},
-            {"Velocidademaxima", g.maxSpeed}, {"Velocidademinima", g.minSpeed}, {"Velocidademedia", g.meanSpeed},
-            {"Aceleracaomaxima", g.maxAcc}, {"Aceleracaominima", g.minAcc}, {"Aceleracaomedia", g.meanAcc},
-            {"Kmhmax", g.kmhMax}, {"kmhmin", g.kmhMin}, {"kmhmed", g.kmhMean}, {"fadiga", g.fadiga}};
-        for (const auto& [name, value] : figures)
-            if (!std::isfinite(s.figures.at(name)) || !near(s.figures.at(name), value))
-                fuzzCheck(false, who + QStringLiteral("%1 is %2, its splits give %3").arg(name).arg(s.figures.at(name)).arg(value));
+        for (const QString& fault : test::aggregateFaults(s))
+            fuzzCheck(false, who + fault);
     }
     for (const auto& [number, want] : expected)
         fuzzCheck(stored.count(number) == 1, QStringLiteral("evaluation %1 recorded but not stored").arg(number));

@@ -6,6 +6,7 @@
 // its evaluation.
 //
 // RECORDING_CRASH_SEED repeats a run; RECORDING_CRASH_KILLS sets its length.
+#include "StoredEvaluations.h"
 #include "TestHome.h"
 #include "data/Metrics.h"
 #include <QDeadlineTimer>
@@ -26,26 +27,6 @@ using namespace zarnel::test;
 
 namespace {
 
-struct Stored {
-    int npontos = 0;
-    std::map<QString, double> figures;
-    QList<metrics::SplitRow> rows;
-};
-
-const char* const kFigures[] = {"Distanciatotal", "Tempototal", "Qtdcorridas", "Velocidademaxima",
-                                "Velocidademinima", "Velocidademedia", "Aceleracaomaxima", "Aceleracaominima",
-                                "Aceleracaomedia", "Kmhmax", "kmhmin", "kmhmed", "fadiga"};
-
-std::map<QString, double> figuresOf(const metrics::Aggregates& g)
-{
-    return {{"Distanciatotal", g.distance}, {"Tempototal", g.totalTime}, {"Qtdcorridas", g.runs},
-            {"Velocidademaxima", g.maxSpeed}, {"Velocidademinima", g.minSpeed}, {"Velocidademedia", g.meanSpeed},
-            {"Aceleracaomaxima", g.maxAcc}, {"Aceleracaominima", g.minAcc}, {"Aceleracaomedia", g.meanAcc},
-            {"Kmhmax", g.kmhMax}, {"kmhmin", g.kmhMin}, {"kmhmed", g.kmhMean}, {"fadiga", g.fadiga}};
-}
-
-bool near(double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)); }
-
 // What is wrong with the store; empty when it is whole. evaluations: how
 // many are stored.
 QStringList storeFaults(const QString& file, int& evaluations)
@@ -62,36 +43,14 @@ QStringList storeFaults(const QString& file, int& evaluations)
         if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next() || q.value(0).toString() != QLatin1String("ok"))
             faults << QStringLiteral("integrity_check: ") + q.value(0).toString();
         q.finish();
-        std::map<int, Stored> stored;
         // One read transaction: both tables as of one moment.
         q.exec(QStringLiteral("BEGIN"));
-        QString columns = QStringLiteral("Avaliacao, Npontos");
-        for (const char* f : kFigures)
-            columns += QStringLiteral(", ") + QLatin1String(f);
-        q.exec(QStringLiteral("SELECT %1 FROM maval").arg(columns));
-        while (q.next()) {
-            Stored& s = stored[q.value(0).toInt()];
-            s.npontos = q.value(1).toInt();
-            int i = 2;
-            for (const char* f : kFigures)
-                s.figures[QLatin1String(f)] = q.value(i++).toDouble();
-        }
-        q.exec(QStringLiteral("SELECT Avaliacao, Sequencia, Metros, Milisegundos, Ms, Aceleracao FROM saval "
-                              "ORDER BY Avaliacao, Sequencia"));
-        int orphans = 0;
-        while (q.next()) {
-            const auto it = stored.find(q.value(0).toInt());
-            if (it == stored.end()) {
-                ++orphans;
-                continue;
-            }
-            it->second.rows.append({q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toDouble(),
-                                    q.value(5).toDouble()});
-        }
+        const StoredEvaluations read = readStoredEvaluations(db);
         q.exec(QStringLiteral("COMMIT"));
         q.finish();
-        if (orphans)
-            faults << QStringLiteral("%1 splits without their evaluation").arg(orphans);
+        if (read.orphanSplits)
+            faults << QStringLiteral("%1 splits without their evaluation").arg(read.orphanSplits);
+        const std::map<int, StoredEvaluation>& stored = read.byNumber;
         evaluations = int(stored.size());
 
         for (const auto& [number, s] : stored) {
@@ -105,10 +64,8 @@ QStringList storeFaults(const QString& file, int& evaluations)
                 faults << who + QStringLiteral("%1 rows, not a reaction row and its splits").arg(s.rows.size());
                 continue;
             }
-            const auto want = figuresOf(metrics::aggregates(s.rows, s.npontos));
-            for (const auto& [name, value] : want)
-                if (!near(s.figures.at(name), value))
-                    faults << who + QStringLiteral("%1 is %2, its splits give %3").arg(name).arg(s.figures.at(name)).arg(value);
+            for (const QString& fault : aggregateFaults(s))
+                faults << who + fault;
         }
     }
     QSqlDatabase::removeDatabase(conn);
