@@ -362,6 +362,11 @@ void TForm8::Button5Click()
         // The stored age follows at the post (the table rule), from the
         // chosen athlete when one was chosen.
         maval_.post();
+    } catch (const RowGoneError& e) {
+        // Nothing left to correct: the evaluation is gone.
+        dialogs().showMessage(this, e.userText());
+        reject();
+        return;
     } catch (const DatasetError& e) {
         // The row stays in edit mode: the user may correct it or cancel.
         dialogs().showMessage(this, e.text());

@@ -3,6 +3,7 @@
 #include "Table.h"
 #include "common/TextFormats.h"
 #include <QFocusEvent>
+#include <QKeyEvent>
 
 namespace zarnel {
 
@@ -73,6 +74,16 @@ void DBEdit::focusInEvent(QFocusEvent* e)
         selectAll();
 }
 
+void DBEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && isModified() && index_ >= 0 && table_.active()) {
+        showValue();
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
 void DBEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
@@ -116,6 +127,17 @@ bool DBMemo::commit()
             onError(e.text());
         return false;
     }
+}
+
+void DBMemo::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && document()->isModified() && index_ >= 0 && table_.active()) {
+        setPlainText(table_.field(index_).asString());
+        document()->setModified(false);
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
 }
 
 void DBMemo::focusOutEvent(QFocusEvent* e)

@@ -28,6 +28,7 @@ public:
 protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override; // Esc cancels what was typed
 
 private:
     void showValue();
@@ -45,6 +46,7 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override; // Esc cancels what was typed
 
 private:
     Table& table_;

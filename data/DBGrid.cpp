@@ -1,8 +1,12 @@
 #include "DBGrid.h"
 #include "RowIndicator.h"
 #include "DatasetError.h"
+#include "common/Dialogs.h"
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QTimer>
 #include <algorithm>
 
 namespace zarnel {
@@ -24,20 +28,27 @@ DBGrid::DBGrid(Table& table, QWidget* parent) : QTableView(parent), model_(new T
         if (onTitleClick)
             onTitleClick(col, model_->fieldAt(col));
     });
-    connect(&table, &Table::currentChanged, this, &DBGrid::followTable);
+    connect(&table, &Table::currentChanged, this, &DBGrid::syncToTable);
+    connect(&table, &Table::stateChanged, this, &DBGrid::syncToTable);
     // The selection model was connected to the model first, so by the time
-    // these run it has already followed the inserted or removed rows.
+    // these run it has already followed the inserted or removed rows. Rows
+    // that came or went above the current one move it without any notice
+    // of the view's own: the grid goes back to the table's row.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &DBGrid::rememberSelection);
-    connect(model_, &QAbstractItemModel::rowsInserted, this, &DBGrid::rememberSelection);
-    connect(model_, &QAbstractItemModel::rowsRemoved, this, &DBGrid::rememberSelection);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model_, signal, this, [this] {
+            rememberSelection();
+            syncToTable();
+        });
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { resetting_ = true; });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         resetting_ = false;
         restoreSelection();
-        followTable(this->table().recNo());
+        syncToTable();
     });
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &DBGrid::syncToTable);
     fitColumns();
-    followTable(table.recNo());
+    syncToTable();
 }
 
 void DBGrid::setColumnNames(const QStringList& fieldNames)
@@ -59,7 +70,7 @@ void DBGrid::setMultiSelect(bool on)
     // no bookmark.
     selectionModel()->clearSelection();
     kept_.clear();
-    followTable(table().recNo());
+    syncToTable();
 }
 
 void DBGrid::fitColumns()
@@ -169,35 +180,83 @@ void DBGrid::keyPressEvent(QKeyEvent* e)
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (indicator_)
-        indicator_->setMarkedRow(current.isValid() ? current.row() : -1);
     if (syncing_ || !current.isValid())
         return;
     Table& t = table();
-    if (!t.active() || current.row() >= t.recordCount() || current.row() == t.recNo())
+    if (!t.active() || !model_->inStep() || model_->changingRows() || current.row() >= t.recordCount()
+        || current.row() == t.recNo()) {
+        if (current.row() != tableRow())
+            QTimer::singleShot(0, this, &DBGrid::syncToTable);
         return;
-    try {
-        t.moveTo(current.row());
-    } catch (const DatasetError&) {
-        followTable(t.recNo());
     }
+    try {
+        // The table's move reaches syncToTable; the selection is the user's
+        // to set (Qt sets it after this for a click).
+        QScopedValueRollback guard(userMove_, true);
+        t.moveTo(current.row());
+    } catch (const DatasetError& e) {
+        refusedMove(e.userText());
+    }
+}
+
+// A click selects its row after the move was asked: once the event is over
+// the grid goes back to the row the table stayed on. The reason is shown
+// then too, outside the view's own event handling.
+void DBGrid::refusedMove(const QString& text)
+{
+    syncToTable();
+    QPointer<DBGrid> self(this);
+    QTimer::singleShot(0, this, [self, text] {
+        if (!self)
+            return;
+        self->syncToTable();
+        if (!text.isEmpty())
+            dialogs().showError(self->window(), text);
+    });
+}
+
+void DBGrid::showEvent(QShowEvent* e)
+{
+    QTableView::showEvent(e);
+    syncToTable();
 }
 
 int DBGrid::indicatedRow() const { return indicator_->markedRow(); }
 
-void DBGrid::followTable(int row)
+int DBGrid::tableRow() const
 {
-    if (row < 0 || row >= model_->rowCount())
+    const Table& t = table();
+    if (!t.active())
+        return -1;
+    if (t.state() == DataState::Insert)
+        return t.recordCount();
+    return t.recNo();
+}
+
+void DBGrid::syncToTable()
+{
+    // While the views lag behind the table its rows have no row numbers here
+    // yet; the table tells again when they do.
+    if (!model_->inStep())
         return;
-    syncing_ = true;
+    const int row = tableRow();
+    indicator_->setMarkedRow(row < model_->rowCount() ? row : -1);
+    if (userMove_ || row < 0 || row >= model_->rowCount())
+        return;
+    QScopedValueRollback guard(syncing_, true);
     const int col = std::max(0, currentIndex().column());
     const QModelIndex idx = model_->index(row, col);
-    if (selectionMode() == QAbstractItemView::SingleSelection)
-        setCurrentIndex(idx);
-    else
-        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
-    scrollTo(idx);
-    syncing_ = false;
+    QItemSelectionModel* sel = selectionModel();
+    // A single highlight is the current row's; a selection of several rows
+    // is the user's own bookmarks and stays.
+    const bool lone = selectionMode() == QAbstractItemView::SingleSelection || sel->selectedRows().size() == 1;
+    if (lone && !sel->isRowSelected(row, {})) {
+        sel->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else if (currentIndex() != idx) {
+        sel->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+    }
+    if (isVisible())
+        scrollTo(idx);
 }
 
 } // namespace zarnel

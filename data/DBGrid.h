@@ -2,6 +2,11 @@
 // A grid over a Table: follows and moves the table's current row, with hooks
 // for title clicks, keys and cell colours, and multi-row selection kept as
 // the rows' keys (bookmarks), returned in table order.
+//
+// The table's current row is the one truth: after any change of the rows
+// (filter, refresh, rows another program wrote above, a refused move) the
+// row indicator, the focused cell, the highlight of a single selection and
+// the scroll position are put back on it.
 #include "Table.h"
 #include "TableModel.h"
 #include <QTableView>
@@ -31,8 +36,12 @@ public:
     // Keys of the selected rows, in table order.
     QList<Table::Key> selectedKeys() const;
 
-    // The row the row indicator marks: the current row (-1 when none).
+    // The row the row indicator marks: the current row, the extra row while
+    // inserting (-1 when none).
     int indicatedRow() const;
+    // Puts the indicator, focused cell, single highlight and scroll position
+    // on the table's current row (done by itself after every change).
+    void syncToTable();
 
     // Selected rows (indices into the table's visible rows), in table order.
     QList<int> selectedRowsInOrder() const;
@@ -46,15 +55,18 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
-    void followTable(int row);
+    int tableRow() const;
+    void refusedMove(const QString& text);
     void rememberSelection();
     void restoreSelection();
     TableModel* model_;
     RowIndicator* indicator_ = nullptr;
     bool readOnly_ = true;
     bool syncing_ = false;
+    bool userMove_ = false; // the user moved the cell; Qt sets the selection
     bool resetting_ = false;
     std::vector<Table::Key> kept_; // selected keys, sorted
 };

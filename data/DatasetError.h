@@ -13,3 +13,15 @@ public:
 };
 
 } // namespace zarnel
+
+namespace zarnel {
+
+// A post, edit or delete found its row gone: another program deleted it.
+// The text names the row and says what was not stored.
+class RowGoneError : public DatasetError {
+public:
+    explicit RowGoneError(const QString& text) : DatasetError(text) {}
+    QString userText() const override { return text(); }
+};
+
+} // namespace zarnel

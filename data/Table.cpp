@@ -1,6 +1,7 @@
 #include "Table.h"
 #include "DatasetError.h"
 #include "FieldValue.h"
+#include "RowNames.h"
 #include "SqlErrorText.h"
 #include "Store.h"
 #include <QSqlError>
@@ -13,6 +14,17 @@ namespace {
 constexpr int kCacheLimit = 4096;
 
 QString quoted(const QString& n) { return QLatin1Char('"') + n + QLatin1Char('"'); }
+
+// Whether a stored value changed: a null and a value differ; numbers compare
+// as numbers.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const bool an = !a.isValid() || a.isNull();
+    const bool bn = !b.isValid() || b.isNull();
+    if (an || bn)
+        return an == bn;
+    return a == b;
+}
 
 bool isConstraintError(const QSqlError& e)
 {
@@ -160,8 +172,30 @@ void Table::prepare()
     };
     qFetch_ = make(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(cols.join(QLatin1Char(',')), t, w));
     qInsert_ = make(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(t, cols.join(QLatin1Char(',')), params.join(QLatin1Char(','))));
-    qUpdate_ = make(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(t, sets.join(QLatin1Char(',')), w));
+    qUpdates_.clear();
     qDelete_ = make(QStringLiteral("DELETE FROM %1 WHERE %2").arg(t, w));
+}
+
+QSqlQuery& Table::updateFor(const std::vector<int>& changedFields)
+{
+    auto it = qUpdates_.find(changedFields);
+    if (it != qUpdates_.end())
+        return *it->second;
+    QStringList sets, where;
+    for (int i : changedFields)
+        sets << quoted(def_.fields[i].name) + QStringLiteral("=?");
+    // Nothing changed: the statement still tells whether the row is there.
+    if (sets.isEmpty()) {
+        const QString first = quoted(def_.fields[storedIdx_.front()].name);
+        sets << first + QLatin1Char('=') + first;
+    }
+    for (const QString& k : keyColumns())
+        where << k + QStringLiteral("=?");
+    auto q = std::make_unique<QSqlQuery>(store_.db());
+    if (!q->prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                        .arg(quoted(def_.name), sets.join(QLatin1Char(',')), where.join(QStringLiteral(" AND ")))))
+        throw DatasetError(QStringLiteral("Erro ao preparar a tabela %1: %2").arg(def_.name, sqlErrorText(q->lastError())));
+    return *qUpdates_.emplace(changedFields, std::move(q)).first->second;
 }
 
 void Table::open()
@@ -196,7 +230,7 @@ void Table::close()
     current_ = Record(&def_);
     qFetch_.reset();
     qInsert_.reset();
-    qUpdate_.reset();
+    qUpdates_.clear();
     qDelete_.reset();
     qBlock_.reset();
     for (Table* d : details_)
@@ -285,24 +319,68 @@ void Table::applyCalc(Record& r) const
         onCalcFields(const_cast<Table&>(*this), r);
 }
 
-Record Table::fetch(const Key& k) const
+std::optional<Record> Table::fetchStored(const Key& k) const
 {
-    Record r(&def_);
     const QVariantList kv = keyValues(k);
     for (int i = 0; i < kv.size(); ++i)
         qFetch_->bindValue(i, kv[i]);
-    if (qFetch_->exec() && qFetch_->next()) {
-        r = readRecord(*qFetch_);
+    if (!qFetch_->exec()) {
+        const QString err = sqlErrorText(qFetch_->lastError());
         qFetch_->finish();
-        return r;
-    } else {
-        // Removed by another program: keep the key so the row is recognisable.
-        for (size_t i = 0; i < keyIdx_.size() && i < 2; ++i)
-            r[keyIdx_[i]] = int(k[i]);
+        throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: %2").arg(def_.name, err));
     }
+    std::optional<Record> r;
+    if (qFetch_->next())
+        r = readRecord(*qFetch_);
     qFetch_->finish();
+    return r;
+}
+
+Record Table::fetch(const Key& k) const
+{
+    std::optional<Record> stored;
+    try {
+        stored = fetchStored(k);
+    } catch (const DatasetError&) {
+    }
+    if (stored)
+        return *stored;
+    // Removed by another program: keep the key so the row is recognisable.
+    Record r(&def_);
+    for (size_t i = 0; i < keyIdx_.size() && i < 2; ++i)
+        r[keyIdx_[i]] = int(k[i]);
     applyCalc(r);
     return r;
+}
+
+// Another program deleted the row at `row` (the current one): it leaves the
+// visible rows, the table is left browsing, and the error names the row.
+void Table::rowGone(int row, bool deleting)
+{
+    const Key k = keys_[size_t(row)];
+    const QString text = deleting ? rowGoneOnDeleteText(def_, keyValues(k)) : rowGoneOnWriteText(def_, keyValues(k));
+    const bool wasEditing = state_ != DataState::Browse;
+    state_ = DataState::Browse;
+    modified_ = false;
+    reloadPending_ = false;
+    keys_.erase(keys_.begin() + row);
+    cache_.erase(k);
+    dropGroups();
+    snap_ = Snapshot();
+    if (wasEditing)
+        emit stateChanged();
+    notifyRemoved(row, row);
+    setRow(row_);
+    throw RowGoneError(text);
+}
+
+void Table::requireStored()
+{
+    requireActive();
+    if (readOnly() || state_ == DataState::Insert || keys_.empty() || row_ < 0)
+        return;
+    if (!fetchStored(keys_[size_t(row_)]))
+        rowGone(row_, false);
 }
 
 // Reads the rows from `row` on in one range query, so walking a table does
@@ -662,7 +740,10 @@ void Table::edit()
     }
     // Start from what the store holds now.
     cache_.erase(keys_[size_t(row_)]);
-    current_ = fetch(keys_[size_t(row_)]);
+    std::optional<Record> stored = fetchStored(keys_[size_t(row_)]);
+    if (!stored)
+        rowGone(row_, false);
+    current_ = std::move(*stored);
     original_ = current_;
     state_ = DataState::Edit;
     modified_ = false;
@@ -689,9 +770,16 @@ void Table::post()
         return;
     if (beforePost)
         beforePost(*this);
-    QSqlQuery& q = state_ == DataState::Insert ? *qInsert_ : *qUpdate_;
+    // An edit writes only the fields it changed: what another program
+    // wrote meanwhile to the others stays.
+    std::vector<int> changed;
+    if (state_ == DataState::Edit)
+        for (int i : storedIdx_)
+            if (!sameValue(current_.at(i), original_.at(i)))
+                changed.push_back(i);
+    QSqlQuery& q = state_ == DataState::Insert ? *qInsert_ : updateFor(changed);
     int p = 0;
-    for (int i : storedIdx_)
+    for (int i : state_ == DataState::Insert ? storedIdx_ : changed)
         q.bindValue(p++, toStored(i, current_.at(i)));
     // The row's identity before this edit: its key fields, or the row id.
     const Key editedKey = state_ == DataState::Edit
@@ -710,7 +798,16 @@ void Table::post()
         throw DatasetError(QStringLiteral("Não foi possível gravar na tabela %1: %2").arg(def_.name, sqlErrorText(e)));
     }
     const QVariant rowId = q.lastInsertId();
+    const int affected = q.numRowsAffected();
     q.finish();
+    if (state_ == DataState::Edit && affected == 0)
+        rowGone(row_, false);
+    if (state_ == DataState::Edit) {
+        // The row as stored now: this edit's fields and another program's.
+        std::optional<Record> stored = fetchStored(keyless() ? editedKey : keyOf(current_));
+        if (stored)
+            current_ = std::move(*stored);
+    }
     dropGroups();
     const Key newKey = !keyless() ? keyOf(current_)
         : state_ == DataState::Insert ? Key{rowId.toLongLong(), 0} : editedKey;
@@ -815,7 +912,10 @@ void Table::deleteRecord()
         qDelete_->finish();
         throw DatasetError(QStringLiteral("Não foi possível excluir da tabela %1: %2").arg(def_.name, err));
     }
+    const int affected = qDelete_->numRowsAffected();
     qDelete_->finish();
+    if (affected == 0)
+        rowGone(row_, true);
     dropGroups();
     snapshotWrote(stampBefore, &k, nullptr, nullptr);
     keys_.erase(keys_.begin() + row_);

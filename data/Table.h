@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -74,6 +75,10 @@ public:
     void deleteRecord();  // deletes the current row
     void deleteAll();     // deletes every visible row (a detail set at once)
     bool modified() const { return modified_; }
+    // Edit, post and delete find out when another program deleted their row:
+    // the row leaves the visible rows and RowGoneError names it. This checks
+    // the current row now, the same way, before a write that spans tables.
+    void requireStored();
 
     // Fields of the current row.
     int fieldCount() const { return int(fields_.size()); }
@@ -166,6 +171,9 @@ private:
     void loadCurrent();
     void setRow(int row, bool notify = true);
     Record fetch(const Key& k) const;
+    std::optional<Record> fetchStored(const Key& k) const;
+    [[noreturn]] void rowGone(int row, bool deleting);
+    QSqlQuery& updateFor(const std::vector<int>& changedFields);
     void prefetch(int row) const;
     Key keyOf(const Record& r) const;
     QVariantList keyValues(const Key& k) const;
@@ -246,7 +254,9 @@ private:
     const Record* groupRow(const Key& k) const;
     const Record& rowRef(int row, Record& scratch) const;
     mutable std::unique_ptr<QSqlQuery> qBlock_;
-    mutable std::unique_ptr<QSqlQuery> qFetch_, qInsert_, qUpdate_, qDelete_;
+    mutable std::unique_ptr<QSqlQuery> qFetch_, qInsert_, qDelete_;
+    // An UPDATE for each set of changed fields met so far.
+    std::map<std::vector<int>, std::unique_ptr<QSqlQuery>> qUpdates_;
 };
 
 } // namespace zarnel

@@ -1,4 +1,5 @@
 #include "TableModel.h"
+#include <QScopedValueRollback>
 #include <algorithm>
 
 namespace zarnel {
@@ -43,6 +44,7 @@ void TableModel::follow()
 {
     if (table_.controlsDisabled())
         return; // the table tells again when they are enabled
+    QScopedValueRollback guard(changing_, true);
     const int n = table_.active() ? table_.recordCount() : 0;
     std::vector<Table::Key> now;
     now.reserve(size_t(n));
@@ -120,6 +122,7 @@ void TableModel::changed(int row)
 
 void TableModel::setColumns(const QList<int>& fieldIndices)
 {
+    QScopedValueRollback guard(changing_, true);
     beginResetModel();
     columns_ = fieldIndices;
     takeTableRows();

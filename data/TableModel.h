@@ -42,6 +42,9 @@ public:
     // Whether the rows the views know of are the table's rows (false while
     // the table's controls are disabled and changes wait).
     bool inStep() const;
+    // True while the model tells the views of rows that came and went: a
+    // view moving its current cell then is not the user moving it.
+    bool changingRows() const { return changing_; }
     // Row notices wider than this many ranges reset the model instead.
     static constexpr int MaxRanges = 32;
 
@@ -61,6 +64,7 @@ private:
     QHash<int, QString> titles_;       // by field index
     std::vector<Table::Key> shown_;    // keys of the rows the views were told of
     bool newRowShown_ = false;         // the Insert state's extra row
+    bool changing_ = false;
 };
 
 } // namespace zarnel

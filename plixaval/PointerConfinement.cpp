@@ -1,4 +1,5 @@
 #include "PointerConfinement.h"
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #ifdef ZARNEL_HAVE_XCB
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 #endif
 
 namespace zarnel {
@@ -23,6 +25,20 @@ xcb_connection_t* x11Connection()
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
 }
+
+// Barriers came with version 5 of the extension; the version is asked once.
+bool barriersSupported(xcb_connection_t* c)
+{
+    static const bool supported = [c] {
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_xfixes_id);
+        if (!ext || !ext->present)
+            return false;
+        std::unique_ptr<xcb_xfixes_query_version_reply_t, decltype(&std::free)> v(
+            xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr), &std::free);
+        return v && v->major_version >= 5;
+    }();
+    return supported;
+}
 #endif
 
 } // namespace
@@ -31,7 +47,7 @@ PointerConfinement::PointerConfinement(QObject* parent) : QObject(parent)
 {
     retry_.setInterval(RetryMs);
     connect(&retry_, &QTimer::timeout, this, [this] {
-        if (tryGrab() || ++attempts_ >= MaxAttempts)
+        if (tryConfine() || ++attempts_ >= MaxAttempts)
             retry_.stop();
     });
 }
@@ -44,7 +60,8 @@ PointerConfinement::~PointerConfinement()
 bool PointerConfinement::available()
 {
 #ifdef ZARNEL_HAVE_XCB
-    return x11Connection() != nullptr;
+    xcb_connection_t* c = x11Connection();
+    return c && barriersSupported(c);
 #else
     return false;
 #endif
@@ -52,47 +69,101 @@ bool PointerConfinement::available()
 
 void PointerConfinement::confine(QWidget* window)
 {
+    if (window_ && window_ != window)
+        window_->removeEventFilter(this);
     window_ = window;
     attempts_ = 0;
     if (!available() || !window)
         return;
-    if (!tryGrab())
+    window->installEventFilter(this);
+    if (!tryConfine())
         retry_.start();
 }
 
-bool PointerConfinement::tryGrab()
+bool PointerConfinement::eventFilter(QObject* watched, QEvent* event)
+{
+    // The window manager moved or resized the frame: the barriers go with it.
+    if (watched == window_ && confined_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        tryConfine();
+    return QObject::eventFilter(watched, event);
+}
+
+bool PointerConfinement::tryConfine()
 {
 #ifdef ZARNEL_HAVE_XCB
     xcb_connection_t* c = x11Connection();
     if (!c || !window_ || !window_->isVisible())
         return false;
-    const xcb_window_t w = xcb_window_t(window_->winId());
-    // Events keep going to our own windows (owner events); the pointer
-    // cannot leave the window's rectangle.
-    const xcb_grab_pointer_cookie_t cookie = xcb_grab_pointer(
-        c, 1, w, XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
-        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, w, XCB_NONE, XCB_CURRENT_TIME);
-    std::unique_ptr<xcb_grab_pointer_reply_t, decltype(&std::free)> reply(
-        xcb_grab_pointer_reply(c, cookie, nullptr), &std::free);
-    confined_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    return confined_;
+    // The outer rectangle as the window manager reports its frame
+    // (_NET_FRAME_EXTENTS), in the screen's pixels.
+    const qreal dpr = window_->devicePixelRatioF();
+    const QRect frame = window_->frameGeometry();
+    const QRect r(QPoint(qRound(frame.x() * dpr), qRound(frame.y() * dpr)), QSize(qRound(frame.width() * dpr), qRound(frame.height() * dpr)));
+    if (r.isEmpty())
+        return false;
+    if (confined_ && r == area_)
+        return true;
+    removeBarriers();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const int left = r.left(), top = r.top(), right = r.left() + r.width(), bottom = r.top() + r.height();
+    struct Edge {
+        int x1, y1, x2, y2;
+        uint32_t allowed; // the direction that leads back inside
+    };
+    const Edge edges[4] = {
+        {left, top, left, bottom, XCB_XFIXES_BARRIER_DIRECTIONS_POSITIVE_X},
+        {right, top, right, bottom, XCB_XFIXES_BARRIER_DIRECTIONS_NEGATIVE_X},
+        {left, top, right, top, XCB_XFIXES_BARRIER_DIRECTIONS_POSITIVE_Y},
+        {left, bottom, right, bottom, XCB_XFIXES_BARRIER_DIRECTIONS_NEGATIVE_Y},
+    };
+    bool ok = true;
+    for (int i = 0; i < 4; ++i) {
+        const Edge& e = edges[i];
+        barriers_[size_t(i)] = xcb_generate_id(c);
+        const xcb_void_cookie_t cookie = xcb_xfixes_create_pointer_barrier_checked(
+            c, barriers_[size_t(i)], root, uint16_t(e.x1), uint16_t(e.y1), uint16_t(e.x2), uint16_t(e.y2), e.allowed, 0,
+            nullptr);
+        if (xcb_generic_error_t* err = xcb_request_check(c, cookie)) {
+            std::free(err);
+            barriers_[size_t(i)] = 0;
+            ok = false;
+        }
+    }
+    confined_ = true; // what was made is removed on release
+    area_ = r;
+    if (!ok) {
+        removeBarriers();
+        return false;
+    }
+    xcb_flush(c);
+    return true;
 #else
     return false;
 #endif
 }
 
+void PointerConfinement::removeBarriers()
+{
+#ifdef ZARNEL_HAVE_XCB
+    if (xcb_connection_t* c = x11Connection()) {
+        for (uint32_t& b : barriers_) {
+            if (b)
+                xcb_xfixes_delete_pointer_barrier(c, b);
+            b = 0;
+        }
+        xcb_flush(c);
+    }
+#endif
+    barriers_.fill(0);
+    confined_ = false;
+}
+
 void PointerConfinement::release()
 {
     retry_.stop();
-#ifdef ZARNEL_HAVE_XCB
-    if (confined_) {
-        if (xcb_connection_t* c = x11Connection()) {
-            xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-            xcb_flush(c);
-        }
-    }
-#endif
-    confined_ = false;
+    if (window_)
+        window_->removeEventFilter(this);
+    removeBarriers();
 }
 
 } // namespace zarnel

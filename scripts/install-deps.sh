@@ -9,7 +9,7 @@ $SUDO apt-get install -y --no-install-recommends \
   cmake g++ make pkg-config git ccache \
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev libgl-dev \
   qt6-translations-l10n \
-  libjpeg-dev libsqlite3-dev libxcb1-dev fonts-liberation \
+  libjpeg-dev libsqlite3-dev libxcb1-dev libxcb-xfixes0-dev fonts-liberation \
   xvfb xauth x11-utils xdotool \
   poppler-utils \
   libbenchmark-dev \

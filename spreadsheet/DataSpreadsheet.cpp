@@ -347,15 +347,30 @@ void TForm5::FormActivate()
 bool TForm5::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowDeactivate) {
-        // Leaving for a dialog of our own: coming back is not an activation.
+        // Coming back counts only from a window of ours that is not modal to
+        // this one (a comparison graph): not from a dialog opened here, not
+        // from another program.
         QWidget* modal = QApplication::activeModalWidget();
-        leftForModal_ = modal && modal != this;
+        QWidget* now = QApplication::activeWindow();
+        leftForOwnWindow_ = now && now != this && !(modal && modal != this);
     } else if (e->type() == QEvent::WindowActivate) {
-        if (!leftForModal_)
+        if (!activated_ || leftForOwnWindow_)
             FormActivate();
-        leftForModal_ = false;
+        activated_ = true;
+        leftForOwnWindow_ = false;
     }
     return QDialog::event(e);
+}
+
+void TForm5::keyPressEvent(QKeyEvent* e)
+{
+    // The window's exits are "&Sair" and closing it; Esc in a field has
+    // already cancelled that field's edit.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TForm5::done(int)
@@ -419,11 +434,21 @@ bool TForm5::DBGrid1KeyDown(int key)
         return true;
     guarded(this, [&] {
         maval_.edit();
+        const QVariantList edited = maval_.currentKey();
         editEvaluation(tables_, search_, this);
+        // Gone while the editor was open (it said so): nothing to recompute.
+        if (maval_.currentKey() != edited)
+            return;
         QList<metrics::Warning> warnings;
         saval_.disableControls();
         try {
+            // The aggregates come from the splits as stored now, whatever
+            // another program wrote while the editor was open.
+            Transaction tx(maval_.store());
+            maval_.requireStored();
+            saval_.refresh();
             warnings = metrics::recalcAggregates(maval_, saval_);
+            tx.commit();
             saval_.first();
         } catch (...) {
             saval_.enableControls();
@@ -498,6 +523,9 @@ void showDataSpreadsheet(EvaluationTables& tables, CriteriaList& criteria, Searc
                          TForm5::Services services, QWidget* parent)
 {
     TForm5 form(tables, criteria, search, std::move(services), parent);
+    // Modal to the main window only: the comparison graphs it opens stay
+    // usable (printed, moved, closed) while it is open.
+    form.setWindowModality(Qt::WindowModal);
     form.exec();
 }
 

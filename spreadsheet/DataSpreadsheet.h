@@ -70,6 +70,7 @@ public:
 protected:
     void done(int result) override;   // FormCloseQuery: the filter goes off
     bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void buildGrids();
@@ -86,7 +87,8 @@ private:
     CriteriaGrid* criteria_ = nullptr;
     QList<DBEdit*> editableResults_;
     QPointer<Tformgvms> comparison_;
-    bool leftForModal_ = false;
+    bool activated_ = false;       // FormActivate ran for the opening
+    bool leftForOwnWindow_ = false; // left for a window of ours that is not modal to this
     bool closed_ = false;
 };
 

@@ -67,6 +67,8 @@ QList<SplitMessage> storeSplitMetres(Table& maval, Table& saval, int metres)
     Transaction tx(saval.store());
     saval.disableControls();
     try {
+        // An evaluation another program deleted gets one message naming it.
+        maval.requireStored();
         saval.edit();
         metrosF.setValue(metres);
         saval.post();

@@ -9,6 +9,7 @@ QObject* makeSearchTest();
 QObject* makeWindowsTest();
 QObject* makePickerTest();
 QObject* makeEditorTest();
+QObject* makeRowGoneWindowsTest();
 
 int main(int argc, char** argv)
 {
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     tests.emplace_back(makeWindowsTest());
     tests.emplace_back(makePickerTest());
     tests.emplace_back(makeEditorTest());
+    tests.emplace_back(makeRowGoneWindowsTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);

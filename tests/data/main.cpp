@@ -17,6 +17,8 @@ QObject* makeSharedStoreTest();
 QObject* makeSchemaTest();
 QObject* makeProtocolsTest();
 QObject* makeFastPathTest();
+QObject* makeGridTruthTest();
+QObject* makeRowGoneTest();
 
 int main(int argc, char** argv)
 {
@@ -36,6 +38,8 @@ int main(int argc, char** argv)
     tests.emplace_back(makeSchemaTest());
     tests.emplace_back(makeProtocolsTest());
     tests.emplace_back(makeFastPathTest());
+    tests.emplace_back(makeGridTruthTest());
+    tests.emplace_back(makeRowGoneTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);

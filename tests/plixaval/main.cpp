@@ -5,6 +5,7 @@
 int runRastTests(int argc, char** argv);
 int runViewerTests(int argc, char** argv);
 int runGraphTests(int argc, char** argv);
+int runViewerTruthTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -15,5 +16,6 @@ int main(int argc, char** argv)
     failed += runRastTests(argc, argv);
     failed += runViewerTests(argc, argv);
     failed += runGraphTests(argc, argv);
+    failed += runViewerTruthTests(argc, argv);
     return failed;
 }

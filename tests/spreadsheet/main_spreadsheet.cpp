@@ -8,6 +8,7 @@ QObject* makeSplitEditingTest();
 QObject* makeSheetActionsTest();
 QObject* makeComparisonTest();
 QObject* makeSpreadsheetTest();
+QObject* makeSheetTruthTest();
 
 int main(int argc, char** argv)
 {
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     tests.emplace_back(makeSheetActionsTest());
     tests.emplace_back(makeComparisonTest());
     tests.emplace_back(makeSpreadsheetTest());
+    tests.emplace_back(makeSheetTruthTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);
