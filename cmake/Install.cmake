@@ -47,7 +47,8 @@ endif()
 install(FILES ${ZARNEL_PACKAGING_DIR}/zarnel-instalado DESTINATION ${ZARNEL_PROGRAM_DIR})
 
 # Launchers: relative links, so the installation works under any prefix and
-# each program still finds its companions beside its real file.
+# each program still finds its companions beside its real file; each with a
+# manual page made from its --help.
 file(RELATIVE_PATH _to_programs /p/bin /p/${ZARNEL_PROGRAM_DIR})
 foreach(_program ${ZARNEL_LAUNCHED_PROGRAMS})
   install(CODE "
@@ -55,7 +56,17 @@ foreach(_program ${ZARNEL_LAUNCHED_PROGRAMS})
     file(MAKE_DIRECTORY \"\${_bin}\")
     file(REMOVE \"\${_bin}/zarnel-${_program}\")
     file(CREATE_LINK \"${_to_programs}/$<TARGET_FILE_NAME:${_program}>\" \"\${_bin}/zarnel-${_program}\" SYMBOLIC)
-    message(STATUS \"Installing: \${_bin}/zarnel-${_program}\")")
+    message(STATUS \"Installing: \${_bin}/zarnel-${_program}\")
+    set(_man \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/man/man1\")
+    file(MAKE_DIRECTORY \"\${_man}\")
+    execute_process(COMMAND \"${CMAKE_COMMAND}\" -DEXE=$<TARGET_FILE:${_program}> -DPROGRAM=${_program}
+                            -DLAUNCHER=zarnel-${_program} -DVERSION_HEADER=${ZARNEL_VERSION_DIR}/zarnel_version.h
+                            \"-DOUT=\${_man}/zarnel-${_program}.1.gz\"
+                            -P ${CMAKE_SOURCE_DIR}/cmake/WriteManPage.cmake
+                    RESULT_VARIABLE _rc)
+    if(NOT _rc EQUAL 0)
+      message(FATAL_ERROR \"manual page of zarnel-${_program} not written\")
+    endif()")
 endforeach()
 
 # Desktop entries and icons of the three windowed programs.

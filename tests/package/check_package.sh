@@ -37,6 +37,7 @@ has '^-rw-r--r-- root/root .* \./usr/lib/zarnel/zarnel-instalado$'
 has '\./usr/lib/zarnel/sessions/demo\.session$'
 for l in "$@"; do
   has "^lrwxrwxrwx root/root .* \./usr/bin/$l -> \.\./lib/zarnel/${l#zarnel-}\$"
+  has "\./usr/share/man/man1/$l\.1\.gz\$"
 done
 for p in plix print plixaval; do
   has "\./usr/share/applications/zarnel-$p\.desktop\$"
@@ -65,6 +66,9 @@ done
 grep -qx 'Name=Zarnel - Cronometragem' "$root/usr/share/applications/zarnel-plix.desktop" || fail "name of plix"
 grep -qx 'Name=Zarnel - Relatórios' "$root/usr/share/applications/zarnel-print.desktop" || fail "name of print"
 grep -qx 'Name=Zarnel - Avaliados' "$root/usr/share/applications/zarnel-plixaval.desktop" || fail "name of plixaval"
+for l in "$@"; do
+  zcat "$root/usr/share/man/man1/$l.1.gz" | sed "s/\\\\-/-/g" | grep -q "^Uso: $l" || fail "manual page of $l"
+done
 zcat "$root/usr/share/doc/zarnel/changelog.gz" | head -1 | grep -q "^zarnel ($version) " || fail "changelog version"
 
 echo "--- lintian"

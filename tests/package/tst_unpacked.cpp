@@ -5,6 +5,7 @@
 // Runs under xvfb-run: print is driven through its window with xdotool;
 // the other programs run offscreen.
 #include "TestHome.h"
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,7 +47,10 @@ QString xdotool(const QStringList& args)
     p.start(QStringLiteral("xdotool"), args);
     if (!p.waitForFinished(30000))
         return QString();
-    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+    const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    if (qEnvironmentVariableIsSet("ZARNEL_TRACE_XDOTOOL"))
+        qInfo("xdotool %s -> %s", qPrintable(args.join(u' ')), qPrintable(out));
+    return out;
 }
 
 // A visible window (of pid, when given) whose title starts with title.
@@ -78,6 +82,20 @@ int count(const QString& store, const QString& sql)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("count"));
     return n;
+}
+
+// Polls pred until it holds or ms have passed on the clock: QTRY_* counts
+// its own steps, not the time each xdotool call takes.
+template <class F>
+bool eventually(F pred, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return pred();
+        QTest::qWait(100);
+    }
+    return true;
 }
 
 } // namespace
@@ -217,12 +235,16 @@ private slots:
         start(print, QStringLiteral("zarnel-print"), {}, "xcb");
         // Without its viewer beside it, print would close at once.
         QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(print.state() != QProcess::Running
-                                     || !(window = windowOf(print.processId(), QStringLiteral("Zarnel Printer"))).isEmpty(),
-                                 120000);
+        QVERIFY(eventually(
+            [&] {
+                return print.state() != QProcess::Running
+                       || !(window = windowOf(print.processId(), QStringLiteral("Zarnel Printer"))).isEmpty();
+            },
+            120000));
         QCOMPARE(print.state(), QProcess::Running);
         QVERIFY(holds(print.processId(), store_));
         QVERIFY(QFileInfo(reports).isDir());
+        qInfo("print's window: %s", qPrintable(window));
 
         // An evaluation of the grid (below the button panel and the column
         // titles), then "&Gerar Relatórios", and the offered file name.
@@ -231,18 +253,27 @@ private slots:
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("100"),
                  QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")});
         QString dialog;
-        QTRY_VERIFY_WITH_TIMEOUT(!(dialog = windowOf(print.processId(), QStringLiteral("Arquivo a ser criado"))).isEmpty(),
-                                 60000);
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
+        QVERIFY(eventually(
+            [&] { return !(dialog = windowOf(print.processId(), QStringLiteral("Arquivo a ser criado"))).isEmpty(); },
+            60000));
+        qInfo("file dialog: %s", qPrintable(dialog));
+        QVERIFY(eventually(
+            [&] {
+                xdotool({QStringLiteral("windowfocus"), dialog});
+                return xdotool({QStringLiteral("getwindowfocus")}) == dialog;
+            },
+            30000));
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(package).size() > QFileInfo(QDir(programs_).filePath(QStringLiteral("mlq.dll"))).size(),
                                  60000);
 
         // The package shows itself; print does not wait for it.
         QString shown;
-        QTRY_VERIFY_WITH_TIMEOUT(!(shown = windowOf(0, QStringLiteral("Relatório - impresso.exe"))).isEmpty(), 60000);
+        QVERIFY(eventually([&] { return !(shown = windowOf(0, QStringLiteral("Relatório - impresso.exe"))).isEmpty(); },
+                           60000));
         const QString shownPid = xdotool({QStringLiteral("getwindowpid"), shown});
         QVERIFY(shownPid.toInt() > 0);
+        qInfo("package written and shown");
         ::kill(pid_t(shownPid.toInt()), SIGTERM);
         endWithSigterm(print);
 
