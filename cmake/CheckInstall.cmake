@@ -1,14 +1,15 @@
-# cmake -DBUILD_DIR= -DPREFIX= -DEXPECT="plix;capture-sim;..." -P CheckInstall.cmake
+# cmake -DBUILD_DIR= -DPREFIX= -DPROGRAM_DIR=lib/zarnel -DEXPECT="plix;..." -DLAUNCHERS="zarnel-plix;..." -P CheckInstall.cmake
 # Installs the build into PREFIX and checks that the program folder holds the
-# expected programs, runnable, and that a tool installed there works on a
-# store of its own folder.
+# expected programs, runnable, that each launcher reaches its program, and
+# that an installed tool keeps its data in the user's data folder (or in
+# ZARNEL_HOME), never in the program folder.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                 RESULT_VARIABLE _rc OUTPUT_QUIET)
 if(NOT _rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${_rc})")
 endif()
-set(_dir ${PREFIX}/bin)
+set(_dir ${PREFIX}/${PROGRAM_DIR})
 foreach(_f ${EXPECT})
   if(NOT EXISTS ${_dir}/${_f} OR IS_DIRECTORY ${_dir}/${_f})
     message(FATAL_ERROR "not installed: ${_f}")
@@ -23,13 +24,39 @@ foreach(_d ${EXPECT_DIRS})
     message(FATAL_ERROR "folder not installed: ${_d}")
   endif()
 endforeach()
-# The installed fixture generator fills a store in its own folder.
-if(EXISTS ${_dir}/fixture-gen)
-  set(ENV{ZARNEL_HOME} "")
-  execute_process(COMMAND ${_dir}/fixture-gen -n 3 RESULT_VARIABLE _rc OUTPUT_QUIET)
-  if(NOT _rc EQUAL 0 OR NOT EXISTS ${_dir}/zarnel.db)
-    message(FATAL_ERROR "the installed fixture-gen did not fill ${_dir}/zarnel.db")
+if(NOT EXISTS ${_dir}/zarnel-instalado)
+  message(FATAL_ERROR "the installation mark is missing")
+endif()
+# Each launcher answers --version through its program.
+foreach(_l ${LAUNCHERS})
+  if(NOT IS_SYMLINK ${PREFIX}/bin/${_l})
+    message(FATAL_ERROR "launcher missing: ${_l}")
   endif()
+  execute_process(COMMAND ${PREFIX}/bin/${_l} --version RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_QUIET)
+  if(NOT _rc EQUAL 0 OR NOT _out MATCHES "\\(Zarnel\\) [0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+")
+    message(FATAL_ERROR "${_l} --version: ${_rc} ${_out}")
+  endif()
+endforeach()
+# The installed fixture generator fills a store in the user's data folder,
+# created on first start; ZARNEL_HOME wins.
+if(EXISTS ${_dir}/fixture-gen)
+  set(_home ${PREFIX}/home)
+  file(MAKE_DIRECTORY ${_home})
+  set(ENV{HOME} ${_home})
+  set(ENV{ZARNEL_HOME} "")
+  set(ENV{XDG_DATA_HOME} "")
+  set(ENV{XDG_CONFIG_HOME} ${_home}/.config)
+  execute_process(COMMAND ${_dir}/fixture-gen -n 3 RESULT_VARIABLE _rc OUTPUT_QUIET)
+  if(NOT _rc EQUAL 0 OR NOT EXISTS ${_home}/.local/share/zarnel/zarnel.db OR EXISTS ${_dir}/zarnel.db)
+    message(FATAL_ERROR "the installed fixture-gen did not fill ~/.local/share/zarnel/zarnel.db")
+  endif()
+  set(ENV{ZARNEL_HOME} ${PREFIX}/elsewhere)
+  file(MAKE_DIRECTORY ${PREFIX}/elsewhere)
+  execute_process(COMMAND ${_dir}/fixture-gen -n 3 RESULT_VARIABLE _rc OUTPUT_QUIET)
+  if(NOT _rc EQUAL 0 OR NOT EXISTS ${PREFIX}/elsewhere/zarnel.db)
+    message(FATAL_ERROR "the installed fixture-gen did not follow ZARNEL_HOME")
+  endif()
+  set(ENV{ZARNEL_HOME} "")
 endif()
 # The installed service stand-in reads its sample sessions.
 if(EXISTS ${_dir}/capture-sim)

@@ -27,3 +27,11 @@ function(zarnel_stamp_version target)
   target_include_directories(${target} PRIVATE ${ZARNEL_VERSION_DIR})
   add_dependencies(${target} zarnel_version)
 endfunction()
+
+# zarnel_version_header(target): only zarnel_version.h, for programs that
+# print their version but carry no stamp (the viewer stub is copied into
+# every report package).
+function(zarnel_version_header target)
+  target_include_directories(${target} PRIVATE ${ZARNEL_VERSION_DIR})
+  add_dependencies(${target} zarnel_version)
+endfunction()

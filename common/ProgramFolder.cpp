@@ -1,16 +1,23 @@
 #include "ProgramFolder.h"
-#include <QCoreApplication>
+#include "DataFolder.h"
 #include <QDir>
 #include <QTemporaryFile>
+#include <sys/stat.h>
 
 namespace zarnel {
 
 QString programFolder()
 {
-    const QByteArray home = qgetenv("ZARNEL_HOME");
-    if (!home.isEmpty())
-        return QDir(QString::fromLocal8Bit(home)).absolutePath();
-    return QCoreApplication::applicationDirPath();
+    const DataFolderChoice choice = chooseDataFolder(currentDataFolderInputs());
+    if (choice.rule == DataFolderRule::User) {
+        // Created on first start; only its owner reads it.
+        if (!QDir(choice.path).exists() && QDir().mkpath(choice.path))
+            QFile::setPermissions(choice.path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    } else if (choice.rule == DataFolderRule::Laboratory) {
+        // Every member of the lab's group writes the store and its journals.
+        ::umask(S_IWOTH);
+    }
+    return choice.path;
 }
 
 QString programFile(const QString& name)

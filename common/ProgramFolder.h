@@ -3,8 +3,10 @@
 
 namespace zarnel {
 
-// The folder of the running executable, unless ZARNEL_HOME names another one.
-// The store and the work tables live here.
+// The data folder (DataFolder.h): ZARNEL_HOME, the folder of the executable
+// in a build tree, the user's or the laboratory's folder when installed. The
+// user's folder is created when first asked for. The store and the work
+// tables live here.
 QString programFolder();
 
 // Path of a file in the program folder.

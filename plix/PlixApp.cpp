@@ -22,6 +22,8 @@ void setUpApplicationLook(QApplication& app)
 int runPlix(QApplication& app)
 {
     QCoreApplication::setApplicationName(applicationTitle());
+    // The desktop links its windows to the menu entry (and its icon) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zarnel-plix"));
     installQtPortuguese(app);
     setUpApplicationLook(app);
     app.setQuitOnLastWindowClosed(false);

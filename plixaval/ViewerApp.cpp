@@ -27,6 +27,7 @@ bool ViewerApplication::notify(QObject* receiver, QEvent* e)
 int runViewer(QApplication& app)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Zarnel Viewer"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("zarnel-plixaval"));
     installQtPortuguese(app);
     QFont f(chartFontFamily(QStringLiteral("arial")));
     f.setPointSize(9);

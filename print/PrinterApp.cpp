@@ -15,6 +15,7 @@ namespace zarnel {
 int runPrinter(QApplication& app)
 {
     QApplication::setApplicationName(QStringLiteral("Zarnel Printer"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("zarnel-print"));
     installQtPortuguese(app);
     QDir::setCurrent(programFolder());
 

@@ -12,5 +12,6 @@ $SUDO apt-get install -y --no-install-recommends \
   libjpeg-dev libsqlite3-dev libxcb1-dev libxcb-xfixes0-dev fonts-liberation \
   xvfb xauth x11-utils xdotool \
   poppler-utils \
+  dpkg-dev lintian desktop-file-utils file \
   libbenchmark-dev \
   clang libclang-rt-14-dev

@@ -3,6 +3,8 @@
 #include "CaptureMessage.h"
 #include "ServiceBlock.h"
 #include "Simulator.h"
+#include "common/CommandLineInfo.h"
+#include "zarnel_version.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <algorithm>
@@ -42,10 +44,33 @@ void describe(const QByteArray& m)
         std::printf("control type=%d length=%d\n", v.type(), v.length());
 }
 
+constexpr const char* kHelp = R"(Uso: %1 [opções] [SESSÃO]
+
+Substituto do serviço de captura, para demonstrações e testes: cria o bloco
+de captura, mantém-no vivo enquanto executa e grava no anel as mensagens de
+um arquivo de sessão (exemplos na pasta "sessions" ao lado do programa).
+
+  SESSÃO            arquivo de sessão (opcional)
+  --pace MS         espera MS milissegundos depois de cada mensagem (padrão 0)
+  --loop            repete a sessão até ser interrompido
+  --once            termina quando a sessão foi gravada e todas as mensagens
+                    foram lidas
+  --breach MODO     quebra o contrato: intervals0, sensor, oversize ou random
+                    (repetível, ou separados por vírgula)
+  --seed N          semente das quebras aleatórias (padrão 1)
+  --suffix TEXTO    sufixo dos nomes do bloco (padrão: ZARNEL_SHM_SUFFIX)
+  --dry-run         mostra as mensagens de uma passada e termina, sem bloco
+  --help            mostra esta ajuda e termina
+  --version         mostra a versão e termina
+)";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const auto status =
+            zarnel::answerInfoRequest(argc, argv, {"capture-sim", ZARNEL_BUILD_VERSION, kHelp, false}, false))
+        return *status;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("capture-sim"));
 
@@ -53,7 +78,6 @@ int main(int argc, char** argv)
     cli.setApplicationDescription(QStringLiteral(
         "Stand-in for the capture service: creates the capture block, keeps it alive while running "
         "and writes the messages of a session file into its ring."));
-    cli.addHelpOption();
     cli.addPositionalArgument(QStringLiteral("session"), QStringLiteral("Session file (optional)."));
     const QCommandLineOption pace(QStringLiteral("pace"), QStringLiteral("Wait MS milliseconds after each message."),
                                   QStringLiteral("MS"), QStringLiteral("0"));

@@ -1,16 +1,39 @@
 // fixture-gen: fills zarnel.db with demo catalogues and evaluations.
 #include "FixtureGenerator.h"
+#include "common/CommandLineInfo.h"
 #include "data/EvaluationTables.h"
+#include "zarnel_version.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <cstdio>
 
+namespace {
+
+constexpr const char* kHelp = R"(Uso: %1 [opções]
+
+Preenche um banco com cadastros e avaliações realistas, para demonstrações e
+medições de desempenho.
+
+  -d, --home PASTA        pasta de dados com o zarnel.db (padrão: a pasta de
+                          dados dos programas)
+  -n, --evaluations N     número de avaliações (padrão 200)
+  --first N               número da primeira avaliação (padrão 1)
+  --athletes N            avaliados no cadastro (padrão 60)
+  --seed N                semente dos números aleatórios (padrão 2024)
+  --help                  mostra esta ajuda e termina
+  --version               mostra a versão e termina
+)";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (const auto status =
+            zarnel::answerInfoRequest(argc, argv, {"fixture-gen", ZARNEL_BUILD_VERSION, kHelp, true}, false))
+        return *status;
     QCoreApplication app(argc, argv);
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Fills a store with realistic catalogues and evaluations."));
-    p.addHelpOption();
     const QCommandLineOption home({"d", "home"}, "Program folder holding zarnel.db (default: ZARNEL_HOME or this program's folder).", "folder");
     const QCommandLineOption evals({"n", "evaluations"}, "Number of evaluations (default 200).", "count", "200");
     const QCommandLineOption first("first", "Number of the first evaluation (default 1).", "number", "1");

@@ -1,21 +1,44 @@
 // import-protocols: adds a laboratory's protocols to the store from a
 // tab-delimited file (number TAB description [TAB complement]).
+#include "common/CommandLineInfo.h"
 #include "data/EvaluationTables.h"
 #include "data/ProtocolSeed.h"
 #include "data/Store.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include "zarnel_version.h"
 #include <cstdio>
+
+namespace {
+
+constexpr const char* kHelp = R"(Uso: %1 [--home PASTA] ARQUIVO
+
+Importa protocolos de um arquivo separado por tabulações (UTF-8 ou
+Windows-1252): uma linha por protocolo, número (0 a 128)<TAB>descrição (até
+50 caracteres)[<TAB>complemento]. Protocolos novos são incluídos; os já
+cadastrados recebem a nova descrição e o novo complemento. O arquivo inteiro
+é conferido antes: uma linha errada é informada com o seu número e nada é
+gravado.
+
+  -d, --home PASTA  pasta de dados com o zarnel.db (padrão: a pasta de dados
+                    dos programas)
+  --help            mostra esta ajuda e termina
+  --version         mostra a versão e termina
+)";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (const auto status =
+            zarnel::answerInfoRequest(argc, argv, {"import-protocols", ZARNEL_BUILD_VERSION, kHelp, true}, false))
+        return *status;
     QCoreApplication app(argc, argv);
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral(
         "Importa protocolos de um arquivo separado por tabulações: uma linha por protocolo, "
         "número<TAB>descrição[<TAB>complemento]. Protocolos novos são incluídos; os já "
         "cadastrados recebem a nova descrição e o novo complemento."));
-    p.addHelpOption();
     const QCommandLineOption home({"d", "home"},
                                   QStringLiteral("Pasta do programa com zarnel.db (padrão: ZARNEL_HOME ou a pasta deste programa)."),
                                   QStringLiteral("pasta"));

@@ -4,6 +4,8 @@
 #include "PackageReader.h"
 #include "PageRenderer.h"
 #include "ViewerWindow.h"
+#include "common/CommandLineInfo.h"
+#include "zarnel_version.h"
 #include <QApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -19,10 +21,27 @@ QString argValue(const QStringList& args, const QString& name)
     return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : QString();
 }
 
+constexpr const char* kHelp = R"(Uso: %1 [--pdf ARQUIVO | --maximized]
+
+Visualizador de relatórios da suíte Zarnel (mlq.dll, ao lado do print). Cada
+pacote de relatório começa com uma cópia dele: executado, o pacote mostra as
+páginas gravadas atrás de si, com navegação, zoom e impressão.
+
+  --pdf ARQUIVO  grava as páginas do pacote em ARQUIVO (PDF), sem janela;
+                 termina com status 1 e uma mensagem se o pacote não puder
+                 ser lido
+  --maximized    abre a janela maximizada
+  --help         mostra esta ajuda e termina
+  --version      mostra a versão e termina
+)";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Only the first argument: "--pdf FILE" keeps whatever name FILE has.
+    if (const auto status = zarnel::answerInfoRequest(argc, argv, {"mlq", ZARNEL_BUILD_VERSION, kHelp, false}, true))
+        return *status;
     bool toPdf = false;
     for (int i = 1; i < argc; ++i)
         if (qstrcmp(argv[i], "--pdf") == 0)
