@@ -1,4 +1,5 @@
 # cmake -DNM=nm -DLIBS="liba.a;libb.a" -P CheckOneDefinition.cmake
+# (the static libraries of one program)
 # Fails when a function or variable is defined (not weak) in more than one of
 # the static libraries: which copy a program gets would then depend on the
 # order the linker meets them.
