@@ -11,9 +11,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -26,6 +28,26 @@ constexpr int kGroupsHeight = 225;
 // the third column has the rest.
 constexpr int kNameShare = 62;
 
+// Column titles elided to their section, as the cells are: the header's own
+// painting centres a title wider than its section and cuts it at both ends
+// ("pelido" for "Apelido").
+class ElidedTitles : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_HeaderLabel) {
+            if (const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option)) {
+                QStyleOptionHeader elided(*header);
+                elided.text = header->fontMetrics.elidedText(header->text, Qt::ElideRight, header->rect.width());
+                QProxyStyle::drawControl(element, &elided, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
 // The grid's columns always fit its narrow window: number, name (elided),
 // and the third column, refitted whenever the grid's viewport changes size.
 // Nothing is left to scroll sideways, so a click never shifts the grid.
@@ -37,6 +59,9 @@ public:
         grid->setTextElideMode(Qt::ElideRight);
         grid->horizontalHeader()->setStretchLastSection(false);
         grid->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+        auto* titles = new ElidedTitles;
+        titles->setParent(grid->horizontalHeader());
+        grid->horizontalHeader()->setStyle(titles);
         grid->viewport()->installEventFilter(this);
     }
 

@@ -9,14 +9,6 @@
 
 namespace zarnel {
 
-QColor curveColor(int k)
-{
-    static const QColor palette[8] = {QColor(255, 0, 0),   QColor(0, 0, 255),   QColor(0, 128, 0),
-                                      QColor(255, 0, 255), QColor(0, 255, 255), QColor(0, 255, 0),
-                                      QColor(255, 255, 0), QColor(192, 192, 192)};
-    return palette[((k % 8) + 8) % 8];
-}
-
 QString comparisonQuantityName(const QString& savalField)
 {
     static const QHash<QString, QString> names{

@@ -3,6 +3,7 @@
 // the split number, one curve per evaluation in the palette's colours, with a
 // legend of the athletes' names for up to eight of them. Each run draws into
 // a new chart window.
+#include "CurvePalette.h"
 #include <QColor>
 #include <QList>
 #include <QPointF>
@@ -12,9 +13,6 @@ namespace zarnel {
 
 class Table;
 class Tformgvms;
-
-// The curve palette, by position among the selected evaluations (k mod 8).
-QColor curveColor(int k);
 
 // The quantity's name in the title, by saval field ("" for an unknown one).
 QString comparisonQuantityName(const QString& savalField);

@@ -34,9 +34,7 @@ TableDef makeDefinition()
                 number("ForcaN", "N", 6, "###0.0"),
                 number("PotenciaW", "W", 6, "###0.0"),
                 number("PotenciaRelativaW/Kg", "W/Kg", 6, "###0.0")};
-    // The dataset layer addresses rows by key; the sprint number is unique
-    // and rows are appended in its order.
-    d.keyFields = {QStringLiteral("Parcial")};
+    // No key: the rows are appended in sprint order and the row id keeps it.
     return d;
 }
 

@@ -3,6 +3,7 @@
 #include "RastWorkTable.h"
 #include "StoredPicture.h"
 #include "ViewerGraph.h"
+#include "common/ColumnsInView.h"
 #include "common/Dialogs.h"
 #include "common/FileVersion.h"
 #include "common/ProgramFolder.h"
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -210,9 +212,14 @@ void TForm1::buildUi()
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setColumnNames({QStringLiteral("Avaliado"), QStringLiteral("Nome")});
     DBGrid1->setGeometry(2, 2, 226, 141);
-    fitColumnsInto(DBGrid1, 226);
-    DBGrid1->setColumnWidth(0, 50);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    {
+        // The code column as wide as its title or six digits; the name has the rest.
+        const int code = std::max(DBGrid1->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                      DBGrid1->model().headerData(0, Qt::Horizontal, Qt::DisplayRole).toString()),
+                                  DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("000000")))
+                         + 14;
+        new ColumnsInView(DBGrid1, {code, DBGrid1->columnWidth(1)}, 1);
+    }
     DBGrid2 = new DBGrid(maval(), Panel1);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setColumnNames({QStringLiteral("Avaliacao"), QStringLiteral("GrupoN"), QStringLiteral("GrupoTemporada"),
@@ -240,9 +247,13 @@ void TForm1::buildUi()
     DBGrid3->setColumnNames({QStringLiteral("Sequencia"), QStringLiteral("Metros"), QStringLiteral("Milisegundos"),
                              QStringLiteral("Ms"), QStringLiteral("Kmh"), QStringLiteral("Aceleracao")});
     auto* splitLayout = new QVBoxLayout(GroupBox4);
-    splitLayout->setContentsMargins(2, 2, 2, 2);
+    splitLayout->setContentsMargins(1, 1, 1, 1);
     splitLayout->addWidget(DBGrid3);
-    fitColumnsInto(DBGrid3, 264);
+    // A six-sprint series with its reaction row shows whole, and no column
+    // hides behind a sideways scroll bar.
+    DBGrid3->verticalHeader()->setMinimumSectionSize(DBGrid3->fontMetrics().height());
+    DBGrid3->verticalHeader()->setDefaultSectionSize(DBGrid3->fontMetrics().height() + 2);
+    new ColumnsInView(DBGrid3, columnWidths(DBGrid3), 0);
     DBGrid3->model().titleForeground = [this](int column) -> std::optional<QColor> {
         return column == splitTitleRed_ ? Red : Black;
     };
@@ -318,6 +329,15 @@ void TForm1::buildUi()
         rastLayout_->addWidget(l);
         return l;
     };
+    // A 35-metre series without the athlete's mass has no figures: said here.
+    massMissing_ = new QLabel(QStringLiteral("Massa não informada"), Rast);
+    massMissing_->setObjectName(QStringLiteral("massaNaoInformada"));
+    massMissing_->setFont(pixelFont(QStringLiteral("courier new"), 11, true));
+    massMissing_->setAlignment(Qt::AlignCenter);
+    massMissing_->setMinimumHeight(40);
+    setTextColour(massMissing_, Navy);
+    massMissing_->hide();
+    rastLayout_->addWidget(massMissing_);
     lpmax = rastLabel("lpmax", Red);
     lpmin = rastLabel("lpmin", Blue);
     lpmed = rastLabel("lpmed", Green);
@@ -521,18 +541,41 @@ QString TForm1::rastLabel(int i) const
     return i >= 0 && i < 4 ? labels[i]->text() : QString();
 }
 
+QString TForm1::rastNotice() const
+{
+    return massMissing_->isHidden() ? QString() : massMissing_->text();
+}
+
+void TForm1::showRastNotice(bool on)
+{
+    massMissing_->setVisible(on);
+    for (QLabel* l : {lpmax, lpmin, lpmed, lifad})
+        l->setVisible(!on);
+    if (DBGrid4)
+        DBGrid4->setVisible(!on);
+}
+
 void TForm1::rebuildRast()
 {
     Table& m = maval();
     const int page = pc->indexOf(Rast);
-    if (!m.active() || m.isEmpty()
-        || !RastAnalysis::qualifies(m.fieldByName(QStringLiteral("Distanciatotal")).asInteger(),
-                                    m.fieldByName(QStringLiteral("Qtdcorridas")).asInteger(),
-                                    m.fieldByName(QStringLiteral("Avaliadopesokg")).asFloat())) {
+    rastFigures_ = false;
+    if (!m.active() || m.isEmpty()) {
         pc->setTabVisible(page, false);
         return;
     }
+    const qint64 distance = m.fieldByName(QStringLiteral("Distanciatotal")).asInteger();
+    const qint64 sprints = m.fieldByName(QStringLiteral("Qtdcorridas")).asInteger();
     const double mass = m.fieldByName(QStringLiteral("Avaliadopesokg")).asFloat();
+    if (!RastAnalysis::qualifies(distance, sprints, mass)) {
+        // A series of 35-metre sprints lacking only the mass keeps its page,
+        // which says so instead of vanishing without a word; the work table
+        // and labels stay as they were.
+        const bool massMissing = !(mass > 0) && RastAnalysis::qualifies(distance, sprints, 1.0);
+        showRastNotice(massMissing);
+        pc->setTabVisible(page, massMissing);
+        return;
+    }
     Table& s = saval();
     std::vector<RastSplit> splits;
     splits.reserve(size_t(s.recordCount()));
@@ -551,6 +594,8 @@ void TForm1::rebuildRast()
         return;
     }
     lastRastError_.clear();
+    showRastNotice(false);
+    rastFigures_ = true;
     lpmax->setText(result.lpmax());
     lpmin->setText(result.lpmin());
     lpmed->setText(result.lpmed());
@@ -569,9 +614,13 @@ void TForm1::attachRastGrid()
         return column == rastTitleRed_ ? Red : Black;
     };
     DBGrid4->onTitleClick = [this](int column, int) { DBGrid4TitleClick(column); };
-    fitColumnsInto(DBGrid4, 256);
-    rastLayout_->insertWidget(4, DBGrid4, 1);
-    rastLayout_->setStretch(5, 0); // the grid takes the height below the labels
+    // Six sprints show whole, beside no scroll bar.
+    compactRows(DBGrid4);
+    new ColumnsInView(DBGrid4, columnWidths(DBGrid4), 0);
+    DBGrid4->setVisible(massMissing_->isHidden());
+    // Below the notice and the four labels; the grid takes the height left.
+    rastLayout_->insertWidget(5, DBGrid4, 1);
+    rastLayout_->setStretch(6, 0);
 }
 
 void TForm1::reportRastFailure(const QString& text)
@@ -690,7 +739,7 @@ void TForm1::DrawGraph(GraphColumnRef column)
         // The RAST table holds the current evaluation's sprints; one that is
         // not a RAST series has none of its own to show.
         maval().moveTo(rows.first());
-        if (!rast_->table() || !rastPageVisible() || !DBGrid4) {
+        if (!rast_->table() || !rastPageVisible() || !rastFigures_ || !DBGrid4) {
             titleClick(GraphColumnRef::Splits, MsColumn);
             DrawGraph(GraphColumn);
             return;

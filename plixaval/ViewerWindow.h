@@ -82,6 +82,8 @@ public:
     QTabWidget* pages() const { return pc; }
     bool rastPageVisible() const;
     QString rastLabel(int i) const; // lpmax, lpmin, lpmed, lifad
+    // What the Rast page says instead of its figures ("" when it shows them).
+    QString rastNotice() const;
     QGroupBox* graphBox() const { return GroupBox2; }
     QLabel* graphImage() const { return im; }
     const ChartCanvas& canvas() const { return canvas_; }
@@ -108,6 +110,8 @@ private:
     void FormShow();
     void showResults();
     void rebuildRast();
+    // The page's notice instead of its labels and grid, or back.
+    void showRastNotice(bool on);
     void attachRastGrid();
     void titleClick(GraphColumnRef::Grid grid, int column);
     void DrawGraph(GraphColumnRef column);
@@ -141,6 +145,8 @@ private:
     QLabel* lpmin = nullptr;
     QLabel* lpmed = nullptr;
     QLabel* lifad = nullptr;
+    QLabel* massMissing_ = nullptr;
+    bool rastFigures_ = false; // the page shows the current evaluation's figures
     QVBoxLayout* rastLayout_ = nullptr;
     DBGrid* DBGrid4 = nullptr;
     QFrame* Panel3 = nullptr;

@@ -1,10 +1,14 @@
 #include "ColumnChooser.h"
+#include "data/Table.h"
+#include "data/TableModel.h"
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -23,6 +27,31 @@ const char* const kInstructions[] = {
     "Selecione a ordem de classificação da mesma forma.",
     "Clique em prosseguir.",
 };
+
+// The memo's place: right of the two lists, above the buttons.
+const QRect kMemoRect(432, 264, 312, 142);
+
+// The largest sans-serif size, at most 12 pixels, at which every line of
+// the instructions fits the memo's width and all of them its height.
+QFont instructionsFont(const QPlainTextEdit& memo, const QStringList& lines)
+{
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setStyleHint(QFont::SansSerif);
+    const int frame = 2 * memo.frameWidth();
+    const double margin = 2 * memo.document()->documentMargin();
+    for (int px = 12; px >= 8; --px) {
+        f.setPixelSize(px);
+        const QFontMetricsF fm(f);
+        double widest = 0;
+        for (const QString& l : lines)
+            widest = std::max(widest, fm.horizontalAdvance(l));
+        // The cursor's width and rounding: a few pixels to spare.
+        if (widest + margin + frame + 4 <= kMemoRect.width()
+            && lines.size() * fm.lineSpacing() + margin + frame + 2 <= kMemoRect.height())
+            return f;
+    }
+    return f;
+}
 } // namespace
 
 Tsellis::Tsellis(const QList<ListItem>& fields, QWidget* parent)
@@ -41,6 +70,11 @@ Tsellis::Tsellis(const QList<ListItem>& fields, QWidget* parent)
     DBGrid1->setGeometry(0, 0, 748, 257);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // One line per row, as the list prints it; a column is as wide as its
+    // field's display width (fitPreviewColumns).
+    DBGrid1->setWordWrap(false);
+    DBGrid1->setTextElideMode(Qt::ElideRight);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
 
     auto* di = new QGroupBox(QStringLiteral("Dados a serem impressos"), this);
     di->setObjectName(QStringLiteral("di"));
@@ -63,10 +97,10 @@ Tsellis::Tsellis(const QList<ListItem>& fields, QWidget* parent)
     for (const char* l : kInstructions)
         lines << QString::fromUtf8(l);
     memo->setPlainText(lines.join(QLatin1Char('\n')));
-    memo->setGeometry(432, 266, 312, 140);
-    QFont small = font;
-    small.setPixelSize(10);
-    memo->setFont(small);
+    memo->setGeometry(kMemoRect);
+    // The eight lines are read whole, without scrolling.
+    memo->setFont(instructionsFont(*memo, lines));
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     Button2 = new QPushButton(QStringLiteral("Selecionar tudo"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
@@ -131,7 +165,35 @@ void Tsellis::daiClickCheck(bool fromDai)
     query_ = listQueryText(columns(), sortKeys());
     QAbstractItemModel* model = runQuery ? runQuery(query_) : nullptr;
     DBGrid1->setModel(model);
+    fitPreviewColumns();
     update();
+}
+
+void Tsellis::fitPreviewColumns()
+{
+    const auto* model = dynamic_cast<const TableModel*>(DBGrid1->model());
+    if (!model)
+        return;
+    const QFontMetrics cells = DBGrid1->fontMetrics();
+    const QFontMetrics titles = DBGrid1->horizontalHeader()->fontMetrics();
+    const int digit = cells.horizontalAdvance(QLatin1Char('0'));
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const int f = model->fieldAt(c);
+        const int chars = f >= 0 ? std::min(model->table().field(f).displayWidth(), 60) : 10;
+        const int title = titles.horizontalAdvance(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        DBGrid1->setColumnWidth(c, std::max(title + 16, chars * digit + 10));
+    }
+}
+
+void Tsellis::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // Centred on the screen, not on the printer's window.
+    if (const QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        const QRect frame = frameGeometry();
+        move(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
+    }
 }
 
 void Tsellis::Button2Click()

@@ -13,6 +13,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
+class QShowEvent;
 class QTableView;
 
 namespace zarnel {
@@ -45,8 +46,11 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    // Preview columns as wide as their fields' display widths.
+    void fitPreviewColumns();
     bool claKeyDown(QListWidget* list, QKeyEvent* e);
     static QList<ListItem> itemsOf(const QListWidget* list);
     void addItem(QListWidget* list, const ListItem& item);

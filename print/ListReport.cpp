@@ -1,4 +1,5 @@
 #include "ListReport.h"
+#include "DataExport.h"
 #include "ReportPackage.h"
 #include "ReportText.h"
 #include "common/TextFormats.h"
@@ -15,8 +16,10 @@ ListData listOfTable(const Table& q)
     }
     for (int r = 0; r < q.recordCount(); ++r) {
         QStringList row;
+        // A line break or TAB in a value would break the list's line; the
+        // export's cleaning keeps each row on one line.
         for (int c = 0; c < q.fieldCount(); ++c)
-            row << q.displayTextAt(r, c);
+            row << CleanExportText(q.displayTextAt(r, c));
         d.rows << row;
     }
     return d;

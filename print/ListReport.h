@@ -22,7 +22,8 @@ struct ListData {
 class Table;
 
 // The columns (label, alignment, display width) and display texts of a
-// list query's rows.
+// list query's rows, each text cleaned as the export cleans it (no TAB, CR
+// or LF), so that widths are measured on what is printed.
 ListData listOfTable(const Table& query);
 
 inline constexpr int kListMaxWidth = 300;

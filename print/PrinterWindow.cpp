@@ -5,6 +5,7 @@
 #include "PrinterData.h"
 #include "common/Dialogs.h"
 #include "common/FileVersion.h"
+#include "common/Guard.h"
 #include "common/ProgramFolder.h"
 #include "common/Settings.h"
 #include "data/DBGrid.h"
@@ -176,10 +177,9 @@ void TForm1::Button2Click()
                 writeEvaluationReport(package, evaluationInput(td_.maval(), td_.saval()), LaboratoryName);
             }
             package.FinishPackage(path);
-        } catch (const PackageError& e) {
-            dialogs().showError(this, e.text());
-        } catch (const DatasetError& e) {
-            dialogs().showError(this, e.text());
+        } catch (...) {
+            // The standard error box, in Portuguese whatever was thrown.
+            reportCurrentException(this);
         }
     }
     restoreFolder();

@@ -9,6 +9,7 @@
 #include "catalogues/ReactionText.h"
 #include "charts/ChartWindow.h"
 #include "charts/ComparisonGraph.h"
+#include "common/ColumnsInView.h"
 #include "common/Dialogs.h"
 #include "data/DBEdit.h"
 #include "data/DBGrid.h"
@@ -215,6 +216,9 @@ void TForm5::buildGrids()
                 DBGrid3TitleClick(saval_.field(field).fieldName());
         };
         g->fitColumns();
+        // Every column shows at the window's size, none behind a sideways
+        // scroll bar: they narrow in proportion to their display widths.
+        new ColumnsInView(g, columnWidths(g), 0);
         return g;
     };
     auto* dados = new QGroupBox(QStringLiteral("Dados do Teste"), panel);

@@ -5,6 +5,11 @@
 #include "catalogues/Picker.h"
 #include "data/DBGrid.h"
 #include <QGroupBox>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QHeaderView>
+#include <QImage>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -82,6 +87,36 @@ private slots:
         QCOMPARE(fx.db->avaliados().fieldByName("Nome").asString(), QString("LARISSA ALMEIDA DE SOUZA"));
         QCOMPARE(grid->horizontalScrollBar()->value(), 0);
         QCOMPARE(grid->columnViewportPosition(0), 0);
+    }
+
+    // A title wider than its column is drawn as its elided text, ending in
+    // an ellipsis, not centred and cut at both ends ("pelido").
+    void titlesAreElidedInsideTheirColumns()
+    {
+        PickerFixture fx;
+        QWidget owner;
+        std::unique_ptr<TForm6> concap(
+            openCapturePicker(fx.db->grupos(), fx.db->avaliados(), fx.search, &owner));
+        QVERIFY(QTest::qWaitForWindowExposed(concap.get()));
+        for (DBGrid* grid : {concap->groupsGrid(), concap->athletesGrid()}) {
+            QHeaderView* header = grid->horizontalHeader();
+            const QString title = grid->model().headerData(2, Qt::Horizontal, Qt::DisplayRole).toString();
+            auto label = [header](const QString& text) {
+                QStyleOptionHeader o;
+                o.initFrom(header);
+                o.rect = QRect(0, 0, 30, header->height());
+                o.text = text;
+                o.textAlignment = Qt::AlignCenter;
+                QImage image(o.rect.size(), QImage::Format_RGB32);
+                image.fill(Qt::white);
+                QPainter p(&image);
+                header->style()->drawControl(QStyle::CE_HeaderLabel, &o, &p, header);
+                return image;
+            };
+            const QString elided = header->fontMetrics().elidedText(title, Qt::ElideRight, 30);
+            QVERIFY2(elided != title && elided.endsWith(QChar(0x2026)), qPrintable(elided));
+            QVERIFY2(label(title) == label(elided), qPrintable(title + " is not drawn as " + elided));
+        }
     }
 
     void enterAndEscBesideACaptureChangeNothing()

@@ -20,8 +20,9 @@ std::vector<RastSplit> sixSprints()
     return {{35, 5000}, {35, 5100}, {35, 5200}, {35, 5300}, {35, 5400}, {35, 5500}};
 }
 
-// Columns of a SQLite file read through a connection of its own.
-QStringList columnsOf(const QString& file)
+// Columns of a SQLite file read through a connection of its own; keys:
+// only those that are part of the primary key.
+QStringList columnsOf(const QString& file, bool keys = false)
 {
     QStringList cols;
     {
@@ -31,7 +32,8 @@ QStringList columnsOf(const QString& file)
             QSqlQuery q(d);
             q.exec(QStringLiteral("PRAGMA table_info(\"rast\")"));
             while (q.next())
-                cols << q.value(1).toString();
+                if (!keys || q.value(5).toInt() > 0)
+                    cols << q.value(1).toString();
         }
         d.close();
     }
@@ -196,6 +198,8 @@ void TestRast::workTableHoldsTheRowsInDisplayForm()
     QVERIFY2(work.rebuild(RastAnalysis::compute(sixSprints(), 70).rows, &error), qPrintable(error));
     QCOMPARE(columnsOf(home.file(QStringLiteral("rast.db"))),
              (QStringList{"Parcial", "Ms", "ms2", "ForcaN", "PotenciaW", "PotenciaRelativaW/Kg"}));
+    // The table has no key; the rows stand in sprint order all the same.
+    QCOMPARE(columnsOf(home.file(QStringLiteral("rast.db")), true), QStringList());
     Table* t = work.table();
     QVERIFY(t);
     QCOMPARE(t->recordCount(), 6);

@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -62,6 +64,8 @@ private slots:
     void rastPageFollowsTheEvaluation();
     void rastWorkTableBlockedHidesThePage();
     void oddEvaluationsNeverStopTheViewer();
+    void athleteGridNeverScrollsSideways();
+    void rastPageShowsSixSprintsWhole();
     void splitTitleClickRecolours();
     void sairClosesTheWindow();
 };
@@ -332,23 +336,99 @@ void TestViewer::oddEvaluationsNeverStopTheViewer()
         int evaluation;
         bool rast;
         QString lpmax;
+        QString notice;
     };
+    // 43 is a RAST series without the athlete's mass: its page says so.
     const QList<Expect> cases = {
-        {41, false, {}},
-        {42, true, QStringLiteral("Potência  Max:    0,0W    0,0W/Kg")},
-        {43, false, {}},
-        {44, false, {}},
-        {45, true, QStringLiteral("Potência  Max:  686,0W    9,8W/Kg")},
+        {41, false, {}, {}},
+        {42, true, QStringLiteral("Potência  Max:    0,0W    0,0W/Kg"), {}},
+        {43, true, QStringLiteral("Potência  Max:    0,0W    0,0W/Kg"), QStringLiteral("Massa não informada")},
+        {44, false, {}, {}},
+        {45, true, QStringLiteral("Potência  Max:  686,0W    9,8W/Kg"), {}},
     };
     for (const Expect& e : cases) {
         run.clickEvaluation(e.evaluation);
         QCOMPARE(run.maval().current().asInteger(QStringLiteral("Avaliacao")), e.evaluation);
         QCOMPARE(run.w->rastPageVisible(), e.rast);
+        QCOMPARE(run.w->rastNotice(), e.notice);
         if (e.rast)
             QCOMPARE(run.w->rastLabel(0), e.lpmax);
+        if (!e.notice.isEmpty()) {
+            // The notice stands where the figures were; the work table keeps
+            // the last series.
+            QVERIFY(run.w->rastGrid()->isHidden());
+            run.w->pages()->setCurrentIndex(run.w->pages()->indexOf(run.w->findChild<QWidget*>(QStringLiteral("Rast"))));
+            auto* notice = run.w->findChild<QLabel*>(QStringLiteral("massaNaoInformada"));
+            QVERIFY(notice && notice->isVisible());
+            run.w->pages()->setCurrentIndex(0);
+        }
     }
+
     run.select({41, 42, 43, 44, 45});
     QTRY_COMPARE(run.w->drawCount(), 1);
+    // The graph of a RAST figure with the massless series current falls
+    // back to the splits: the work table holds another evaluation's sprints.
+    run.clickEvaluation(43);
+    run.w->DBGrid4TitleClick(4);
+    run.select({43});
+    QTRY_COMPARE(run.w->drawCount(), 2);
+    QCOMPARE(run.w->graphColumn().grid, viewer::GraphColumnRef::Splits);
+}
+
+// A click in the athlete grid never shifts it sideways: both columns stay
+// inside the grid and the code column's title shows whole.
+void TestViewer::athleteGridNeverScrollsSideways()
+{
+    ViewerRun run;
+    fillViewerStore(run.fx);
+    run.fx.addAthlete(5, QStringLiteral("MARIA DA CONCEIÇÃO APARECIDA DOS SANTOS FERREIRA"));
+    run.open();
+    QVERIFY(QTest::qWaitForWindowExposed(run.w.get()));
+    DBGrid* g = run.w->athleteGrid();
+    for (int row : {4, 0, 2}) {
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model().index(row, 1)).center());
+        QCOMPARE(g->horizontalScrollBar()->value(), 0);
+        QCOMPARE(g->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(g->columnWidth(0) + g->columnWidth(1) <= g->viewport()->width());
+        QVERIFY(g->columnWidth(0) >= g->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Cód.")) + 8);
+        QCOMPARE(g->horizontalHeader()->sectionViewportPosition(0), 0);
+    }
+}
+
+// A six-sprint series with a reaction row shows its seven splits and its
+// six sprints on the Rast page whole, beside neither scroll bar.
+void TestViewer::rastPageShowsSixSprintsWhole()
+{
+    ViewerRun run;
+    fillViewerStore(run.fx);
+    EvaluationSpec e = ViewerFixture::rastSeries(21, 1);
+    e.reactionMs = 180;
+    run.fx.addEvaluation(e);
+    run.open();
+    QVERIFY(QTest::qWaitForWindowExposed(run.w.get()));
+    run.clickEvaluation(21);
+    QVERIFY(run.w->rastPageVisible());
+    run.w->pages()->setCurrentIndex(run.w->pages()->indexOf(run.w->findChild<QWidget*>(QStringLiteral("Rast"))));
+    DBGrid* g = run.w->rastGrid();
+    QVERIFY(g);
+    QCOMPARE(g->model().rowCount(), 6);
+    QTRY_VERIFY(g->isVisible());
+    QTRY_VERIFY(g->rowViewportPosition(5) >= 0
+                && g->rowViewportPosition(5) + g->rowHeight(5) <= g->viewport()->height());
+    QVERIFY(!g->verticalScrollBar()->isVisible());
+    QVERIFY(!g->horizontalScrollBar()->isVisible());
+    int total = 0;
+    for (int c = 0; c < g->model().columnCount(); ++c)
+        total += g->columnWidth(c);
+    QVERIFY(total <= g->viewport()->width());
+    QVERIFY(g->columnWidth(0) >= g->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Parcial")));
+
+    // Its splits too: the reaction row and six sprints.
+    DBGrid* splits = run.w->splitGrid();
+    QCOMPARE(splits->model().rowCount(), 7);
+    QTRY_VERIFY(splits->rowViewportPosition(6) + splits->rowHeight(6) <= splits->viewport()->height());
+    QVERIFY(!splits->verticalScrollBar()->isVisible());
+    QVERIFY(!splits->horizontalScrollBar()->isVisible());
 }
 
 void TestViewer::splitTitleClickRecolours()

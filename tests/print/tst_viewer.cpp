@@ -2,16 +2,28 @@
 // stub started as a package writing its pages to a PDF.
 #include "PackageReader.h"
 #include "PageRenderer.h"
+#include "PdfText.h"
 #include "PrintTestSupport.h"
 #include "TestHome.h"
+#include "ViewerWindow.h"
 #include "print/EvaluationReport.h"
+#include "print/ListReport.h"
 #include "print/ReportPackage.h"
+#include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 
 using namespace zarnel;
 using namespace zarnel::test;
@@ -50,12 +62,67 @@ QString writeReportPackage(const TestHome& home, const QList<int>& splits)
     for (int count : splits) {
         EvaluationInput in;
         in.fields.insert(QStringLiteral("Avaliacao"), {QString::number(++n), 4});
+        // The protocol line is the report's longest: 31 + 50 + 8 + 12 characters.
+        in.fields.insert(QStringLiteral("ProtocoloD"), {QStringLiteral("SPRINT 30 M"), 50});
+        in.fields.insert(QStringLiteral("Tipo"), {QStringLiteral("Cabo"), 12});
         for (int i = 1; i <= count; ++i)
             in.splits << split(i, 2 + i % 5);
         writeEvaluationReport(p, in, QStringLiteral("LAB"));
     }
     p.FinishPackage(path);
     return path;
+}
+
+// A list package of 56 rows (one full page and one row more) 150 characters wide.
+QString writeListPackage(const TestHome& home)
+{
+    QFile::copy(QStringLiteral(MLQ_PATH), home.file("mlq.dll"));
+    ReportPackage p(home.file("mlq.dll"));
+    p.starter = nullptr;
+    const QString path = home.file("lista.exe");
+    ListData list;
+    list.columns = {{QStringLiteral("Avaliação"), false, 0}, {QStringLiteral("Nome"), true, 0},
+                    {QStringLiteral("Observação"), true, 0}, {QStringLiteral("Fim"), true, 0}};
+    for (int i = 1; i <= 57; ++i)
+        list.rows << QStringList{QString::number(i), QStringLiteral("ATLETA %1 DA SILVA SAURO").arg(i).leftJustified(49, QLatin1Char('N')),
+                                 QStringLiteral("OBS%1").arg(i).leftJustified(50, QLatin1Char('O')), QStringLiteral("F%1").arg(i)};
+    measureListColumns(list);
+    p.BeginPackage(path);
+    writeList(p, list, listWidth(list));
+    p.FinishPackage(path);
+    return path;
+}
+
+mlq::Report reportOf(const QString& package)
+{
+    return mlq::parseReport(mlq::packageText(package));
+}
+
+const PdfWord* findWord(const PdfPage& page, const QString& text)
+{
+    for (const PdfWord& w : page.words)
+        if (w.text == text)
+            return &w;
+    return nullptr;
+}
+
+// The word lowest on the page.
+const PdfWord* lastWord(const PdfPage& page)
+{
+    const PdfWord* last = nullptr;
+    for (const PdfWord& w : page.words)
+        if (!last || w.box.bottom() > last->box.bottom())
+            last = &w;
+    return last;
+}
+
+const PdfWord* widestWord(const PdfPage& page)
+{
+    const PdfWord* wide = nullptr;
+    for (const PdfWord& w : page.words)
+        if (!wide || w.box.width() > wide->box.width())
+            wide = &w;
+    return wide;
 }
 
 struct Run {
@@ -87,6 +154,13 @@ private slots:
     void badPackages();
     void graphAtExtremeCoordinates();
     void packageWritesOnePdfPagePerPage();
+    void printsOnThePaperChosen_data();
+    void printsOnThePaperChosen();
+    void longLinesEndAtTheRule_data();
+    void longLinesEndAtTheRule();
+    void windowFitsTheScreen_data();
+    void windowFitsTheScreen();
+    void savesAPdf();
 };
 
 void ViewerTests::commands_data()
@@ -221,6 +295,174 @@ void ViewerTests::packageWritesOnePdfPagePerPage()
     QCOMPARE(bad.exitCode, 1);
     QVERIFY2(bad.err.contains(QStringLiteral("não é um relatório completo")), qPrintable(bad.err));
     QVERIFY(!QFile::exists(pdf2));
+}
+
+// The pages printed on the paper, orientation and margins the print dialog
+// leaves on the printer: the page sizes are the paper's, and every word (the
+// longest line and the last line of a full page among them) lies in the
+// printable area; every page of a package comes out at one scale.
+void ViewerTests::printsOnThePaperChosen_data()
+{
+    QTest::addColumn<bool>("list");
+    QTest::addColumn<int>("paper");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSizeF>("points");
+    QTest::newRow("A4 portrait") << false << int(QPageSize::A4) << int(QPageLayout::Portrait) << QSizeF(595.3, 841.9);
+    QTest::newRow("Letter portrait") << false << int(QPageSize::Letter) << int(QPageLayout::Portrait) << QSizeF(612, 792);
+    QTest::newRow("A4 landscape") << true << int(QPageSize::A4) << int(QPageLayout::Landscape) << QSizeF(841.9, 595.3);
+}
+
+void ViewerTests::printsOnThePaperChosen()
+{
+    QFETCH(bool, list);
+    QFETCH(int, paper);
+    QFETCH(int, orientation);
+    QFETCH(QSizeF, points);
+    TestHome home;
+    // A report of 79 splits fills two pages exactly.
+    const mlq::Report r = reportOf(list ? writeListPackage(home) : writeReportPackage(home, {79}));
+    QCOMPARE(r.pages.size(), 2);
+    QCOMPARE(mlq::landscape(r), list);
+
+    const QString file = home.file("impresso.pdf");
+    constexpr double marginMm = 12.7; // what the print dialog offers
+    {
+        QPdfWriter pdf(file);
+        pdf.setResolution(600);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::PageSizeId(paper)), QPageLayout::Orientation(orientation),
+                                      QMarginsF(marginMm, marginMm, marginMm, marginMm), QPageLayout::Millimeter));
+        QPainter p(&pdf);
+        mlq::printPages(p, pdf, r, 0, int(r.pages.size()) - 1);
+    }
+    const QList<PdfPage> pages = readPdfWords(file);
+    QCOMPARE(pages.size(), 2);
+    const double margin = marginMm * 72 / 25.4;
+    QList<double> ruleWidths;
+    for (const PdfPage& page : pages) {
+        QVERIFY2(qAbs(page.size.width() - points.width()) < 1 && qAbs(page.size.height() - points.height()) < 1,
+                 qPrintable(QStringLiteral("page %1 x %2").arg(page.size.width()).arg(page.size.height())));
+        const QRectF printable = QRectF(QPointF(0, 0), page.size).adjusted(margin - 1, margin - 1, 1 - margin, 1 - margin);
+        QVERIFY(page.words.size() > 20);
+        for (const PdfWord& w : page.words)
+            QVERIFY2(printable.contains(w.box), qPrintable(QStringLiteral("\"%1\" at %2,%3-%4,%5 outside the printable area")
+                                                                .arg(w.text).arg(w.box.left()).arg(w.box.top())
+                                                                .arg(w.box.right()).arg(w.box.bottom())));
+        // The rule is the widest word: nothing passes it.
+        const PdfWord* rule = widestWord(page);
+        QVERIFY(rule->text.startsWith(QStringLiteral("=====")));
+        for (const PdfWord& w : page.words)
+            QVERIFY2(w.box.right() <= rule->box.right() + 0.5, qPrintable(w.text + " passes the rule"));
+        ruleWidths << rule->box.width();
+    }
+    QVERIFY2(qAbs(ruleWidths[0] - ruleWidths[1]) < 0.5, "the pages are drawn at different scales");
+
+    // The longest line and the last line of the full first page are there.
+    const PdfPage& first = pages[0];
+    if (list) {
+        QVERIFY(findWord(first, QStringLiteral("Observação")));
+        QCOMPARE(lastWord(first)->text, QStringLiteral("56"));
+    } else {
+        const PdfWord* tipo = findWord(first, QStringLiteral("Cabo"));
+        QVERIFY(tipo);
+        QVERIFY(tipo->box.right() > widestWord(first)->box.right() - 20);
+        QCOMPARE(lastWord(first)->text, QStringLiteral("23"));
+        QCOMPARE(lastWord(pages[1])->text, QStringLiteral("79"));
+    }
+}
+
+void ViewerTests::longLinesEndAtTheRule_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("fitted");
+    QTest::newRow("short") << "  abc   " << 10 << "  abc   ";
+    QTest::newRow("blanks at the end only") << "abc" + QString(20, QLatin1Char(' ')) << 10 << "abc" + QString(20, QLatin1Char(' '));
+    QTest::newRow("longest run first") << "  a    b  c" << 8 << "  a b  c";
+    QTest::newRow("one blank kept") << "a  b  c" << 4 << "a b c";
+    QTest::newRow("no inner blanks") << "   abcdefgh" << 6 << "   abcdefgh";
+}
+
+void ViewerTests::longLinesEndAtTheRule()
+{
+    QFETCH(QString, line);
+    QFETCH(int, width);
+    QFETCH(QString, fitted);
+    QCOMPARE(mlq::fitLine(line, width), fitted);
+}
+
+// The viewer opens no larger than the screen's free area, and a whole page
+// width shows beside the vertical scroll bar.
+void ViewerTests::windowFitsTheScreen_data()
+{
+    QTest::addColumn<bool>("list");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<bool>("fullSize");
+    QTest::newRow("report on 1280 x 800") << false << QRect(0, 0, 1280, 800) << true;
+    QTest::newRow("report on 1366 x 768 with a panel") << false << QRect(0, 28, 1366, 740) << true;
+    QTest::newRow("list on 1280 x 800") << true << QRect(0, 0, 1280, 800) << true;
+    QTest::newRow("list on 1024 x 768") << true << QRect(0, 0, 1024, 768) << false;
+}
+
+void ViewerTests::windowFitsTheScreen()
+{
+    QFETCH(bool, list);
+    QFETCH(QRect, available);
+    QFETCH(bool, fullSize);
+    TestHome home;
+    mlq::ViewerWindow w(reportOf(list ? writeListPackage(home) : writeReportPackage(home, {3})), QStringLiteral("Relatório"));
+    w.fitToScreen(available);
+    QVERIFY(w.width() <= available.width() - 12);
+    QVERIFY(w.height() <= available.height() - 40);
+    QCOMPARE(w.y(), available.y());
+    QVERIFY(w.x() >= available.x());
+    QCOMPARE(w.zoom() == 1.0, fullSize);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* scroll = w.findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    QVERIFY(scroll->verticalScrollBar()->isVisible());
+}
+
+// "Salvar PDF..." beside "Imprimir...": its dialog offers the package's name
+// as a PDF, adds the extension to a name typed without it, and the file holds
+// every page.
+void ViewerTests::savesAPdf()
+{
+    TestHome home;
+    const QString package = writeReportPackage(home, {5, 30});
+    mlq::ViewerWindow w(reportOf(package), QStringLiteral("Relatório"));
+    w.setPackagePath(package);
+    QCOMPARE(w.suggestedPdfPath(), home.file("impresso.pdf"));
+    auto* bar = w.findChild<QToolBar*>();
+    QVERIFY(bar);
+    QStringList texts;
+    for (QAction* a : bar->actions())
+        texts << a->text();
+    const qsizetype print = texts.indexOf(QStringLiteral("Imprimir..."));
+    QVERIFY(print >= 0);
+    QCOMPARE(texts.value(print + 1), QStringLiteral("Salvar PDF..."));
+
+    startWatchdog(60000);
+    QString caption;
+    QString offered;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        answer.stop();
+        caption = d->windowTitle();
+        offered = d->selectedFiles().value(0);
+        d->selectFile(home.file("enviar"));
+        QMetaObject::invokeMethod(d, "accept"); // the dialog's own accept adds the extension
+    });
+    answer.start(20);
+    bar->actions().at(print + 1)->trigger();
+    QCOMPARE(caption, QStringLiteral("Salvar relatório em PDF"));
+    QCOMPARE(offered, home.file("impresso.pdf"));
+    QCOMPARE(pdfPages(home.file("enviar.pdf")), 3);
 }
 
 int runViewerTests(int argc, char** argv)

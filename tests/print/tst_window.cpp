@@ -23,8 +23,13 @@
 #include <QLineEdit>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 
 using namespace zarnel;
@@ -136,6 +141,8 @@ private slots:
     void exportToAnUnwritableFolder();
     void criteriaNarrowTheGrid();
     void listOfTheSelectedEvaluations();
+    void listOfTextsWithLineBreaks();
+    void chooserShowsWholeNamesAndInstructions();
     void listRefusals_data();
     void listRefusals();
     void listExport();
@@ -434,6 +441,85 @@ void WindowTests::listOfTheSelectedEvaluations()
     // The query stays open for the next list.
     QVERIFY(p.td->listQuery());
     QCOMPARE(QDir::currentPath(), QDir(p.home.path()).absolutePath());
+}
+
+// An observation typed on two lines (and with a TAB) stays on its row, cleaned
+// as the export cleans it, and the column is as wide as the cleaned text.
+void WindowTests::listOfTextsWithLineBreaks()
+{
+    Printer p;
+    addEvaluation(p.td->store(), 4, {{"AvaliadoNome", QStringLiteral("ANA")},
+                                     {"AvaliadoObservacao", QStringLiteral("PRIMEIRA LINHA\r\nSEGUNDA\tLINHA\r\n")}});
+    p.open();
+    p.select({4});
+    p.form->runChooser = [](Tsellis& t) {
+        tickItem(t.dai(), QStringLiteral("Avaliação"));
+        tickItem(t.dai(), QStringLiteral("Observação"));
+    };
+    ScriptedDialogs dialogs;
+    const QString path = p.home.file("relatorios/lista.exe");
+    dialogs.answerButton(MsgButton::Ok);
+    dialogs.answerText(path);
+    p.form->Button5Click();
+    // 9 + 1 + 29: the cleaned text, its last line break included.
+    QCOMPARE(dialogs.texts().value(2), QStringLiteral("39"));
+    const QStringList lines = readPackage(path).lines;
+    QStringList rows;
+    for (const QString& l : lines.mid(2)) {
+        QVERIFY2(!l.isEmpty() && QStringLiteral("\x02\x03\x0c").contains(l.at(0)), qPrintable("a line without its kind: " + l));
+        if (l.startsWith(QLatin1Char('\x03')) && l.size() > 2)
+            rows << l.mid(1);
+    }
+    QCOMPARE(rows, QStringList{"        4 PRIMEIRA LINHA*SEGUNDA_LINHA* "});
+}
+
+// The preview's columns are as wide as their fields' display widths, so a
+// long name shows whole on one line; the eight lines of instructions show
+// without scrolling; the window stands in the middle of the screen.
+void WindowTests::chooserShowsWholeNamesAndInstructions()
+{
+    Printer p;
+    const QString name = QStringLiteral("MARIA DA CONCEIÇÃO APARECIDA DOS SANTOS FERREIRA");
+    addEvaluation(p.td->store(), 5, {{"AvaliadoNome", name}});
+    addEvaluation(p.td->store(), 6, {{"AvaliadoNome", QStringLiteral("ANA")}});
+    p.open();
+    p.form->move(0, 0);
+    p.select({5, 6});
+    bool ran = false;
+    p.form->runChooser = [&](Tsellis& t) {
+        ran = true;
+        tickItem(t.dai(), QStringLiteral("Avaliação"));
+        tickItem(t.dai(), QStringLiteral("Nome"));
+        t.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t));
+        QTableView* preview = t.preview();
+        QVERIFY(preview->model());
+        QCOMPARE(preview->model()->rowCount(), 2);
+        QVERIFY(!preview->wordWrap());
+        const QFontMetrics fm = preview->fontMetrics();
+        QVERIFY(preview->columnWidth(1) >= fm.horizontalAdvance(name) + 4);
+        QVERIFY(preview->columnWidth(0) >= preview->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Avaliação")));
+        QVERIFY(preview->columnWidth(0) < preview->columnWidth(1) / 3);
+
+        auto* memo = t.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+        QVERIFY(memo);
+        QCOMPARE(memo->document()->blockCount(), 8);
+        QCOMPARE(memo->document()->lastBlock().text(), QStringLiteral("Clique em prosseguir."));
+        QTRY_COMPARE(memo->verticalScrollBar()->maximum(), 0);
+        for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+            QVERIFY2(b.layout() && b.layout()->lineCount() == 1, qPrintable("wraps: " + b.text()));
+        QVERIFY(memo->font().pixelSize() >= 9);
+
+        const QRect area = t.screen()->availableGeometry();
+        QVERIFY(qAbs(t.frameGeometry().center().x() - area.center().x()) <= 2);
+        QVERIFY(qAbs(t.frameGeometry().center().y() - area.center().y()) <= 2);
+        t.hide();
+    };
+    ScriptedDialogs dialogs;
+    dialogs.answerButton(MsgButton::Ok);
+    dialogs.answerCancel();
+    p.form->Button5Click();
+    QVERIFY(ran);
 }
 
 void WindowTests::listRefusals_data()

@@ -10,6 +10,7 @@
 #include "catalogues/SearchState.h"
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -67,6 +68,7 @@ private slots:
     void deleteAsksFirst();
     void averagesGoToTheTextBox();
     void reactionBoxRightAligned();
+    void splitGridsShowEveryColumn();
     void splitTitleChoosesTheQuantity();
     void enterOnASplitAsksForMetres();
     void enterOpensTheEditorAndRecomputes();
@@ -204,6 +206,29 @@ void SpreadsheetTest::averagesGoToTheTextBox()
     QCOMPARE(fx.shownTexts.size(), 1);
     QVERIFY(fx.shownTexts[0].startsWith("Média das avaliações\nVelocidade  (M/S) -> Max:   "));
     QCOMPARE(fx.maval().fieldByName("Avaliacao").asInteger(), 3);
+}
+
+// The two split grids show their 6 and 5 columns whole at the window's
+// size: nothing behind a sideways scroll bar, every title readable.
+void SpreadsheetTest::splitGridsShowEveryColumn()
+{
+    WindowFixture fx;
+    fx.open();
+    for (DBGrid* g : {fx.form->DBGrid3, fx.form->DBGrid2}) {
+        QTRY_VERIFY(g->isVisible() && g->viewport()->width() > 0);
+        int total = 0;
+        for (int c = 0; c < g->model().columnCount(); ++c) {
+            total += g->columnWidth(c);
+            const QString title = g->model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            QVERIFY2(g->columnWidth(c) >= g->horizontalHeader()->fontMetrics().horizontalAdvance(title),
+                     qPrintable(g->objectName() + ": " + title));
+        }
+        QVERIFY2(total <= g->viewport()->width(), qPrintable(g->objectName()));
+        QCOMPARE(g->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(!g->horizontalScrollBar()->isVisible());
+    }
+    QCOMPARE(fx.form->DBGrid3->model().columnCount(), 6);
+    QCOMPARE(fx.form->DBGrid2->model().columnCount(), 5);
 }
 
 void SpreadsheetTest::reactionBoxRightAligned()

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -34,23 +35,73 @@ QPageLayout pageLayoutFor(const Report& r)
                        QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
 }
 
+int gridRows(const Report& r)
+{
+    int rows = r.linesPerPage;
+    for (const Page& page : r.pages)
+        rows = std::max(rows, int(page.lines.size()));
+    return std::max(1, rows);
+}
+
+int gridColumns(const Report& r)
+{
+    return std::max(1, r.lineWidth);
+}
+
+QString fitLine(const QString& text, int width)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    if (n <= width)
+        return text;
+    QString s = text.left(n);
+    qsizetype indent = 0;
+    while (indent < s.size() && s.at(indent) == QLatin1Char(' '))
+        ++indent;
+    // The indentation places a line under its neighbours: it is kept.
+    for (qsizetype excess = s.size() - width; excess > 0; --excess) {
+        qsizetype at = -1;
+        qsizetype longest = 1;
+        for (qsizetype i = indent; i < s.size();) {
+            if (s.at(i) != QLatin1Char(' ')) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < s.size() && s.at(j) == QLatin1Char(' '))
+                ++j;
+            if (j - i > longest) {
+                longest = j - i;
+                at = i;
+            }
+            i = j;
+        }
+        if (at < 0)
+            break;
+        s.remove(at, 1);
+    }
+    return s;
+}
+
+QRectF fitPage(const QRectF& area, const Report& r)
+{
+    const QSizeF sheet = pageLayoutFor(r).paintRect(QPageLayout::Millimeter).size();
+    if (sheet.isEmpty() || area.isEmpty())
+        return area;
+    const QSizeF size = sheet.scaled(area.size(), Qt::KeepAspectRatio);
+    return QRectF(QPointF(area.left() + (area.width() - size.width()) / 2, area.top()), size);
+}
+
 void renderPage(QPainter& p, const QRectF& target, const Report& r, int pageIndex)
 {
     if (pageIndex < 0 || pageIndex >= r.pages.size())
         return;
     const Page& page = r.pages[pageIndex];
-    // A page holding more lines than declared is shrunk to fit.
-    const int rows = std::max<int>(r.linesPerPage, int(page.lines.size()));
+    // One grid for the whole report, so every page comes out at one scale.
+    const int rows = gridRows(r);
+    const int cols = gridColumns(r);
     const double lineH = target.height() / rows;
-    // A line longer than W (blanks at its end aside) narrows the characters
-    // so that nothing is cut off at the right edge.
-    int cols = r.lineWidth;
-    for (const TextLine& l : page.lines) {
-        qsizetype n = l.text.size();
-        while (n > 0 && l.text.at(n - 1) == QLatin1Char(' '))
-            --n;
-        cols = std::max(cols, int(n));
-    }
     const double charW = target.width() / cols;
 
     p.save();
@@ -67,10 +118,16 @@ void renderPage(QPainter& p, const QRectF& target, const Report& r, int pageInde
             const TextLine& l = page.lines[i];
             if (l.header != bool(bold) || l.text.trimmed().isEmpty())
                 continue;
+            const QString text = fitLine(l.text, cols);
+            qsizetype used = text.size();
+            while (used > 0 && text.at(used - 1) == QLatin1Char(' '))
+                --used;
+            // A line that still passes the width is narrowed on its own.
+            const double narrow = used > cols ? double(cols) / double(used) : 1.0;
             p.save();
             p.translate(target.left(), target.top() + i * lineH);
-            p.scale(sx, 1);
-            p.drawText(QPointF(0, (lineH + fm.ascent() - fm.descent()) / 2), l.text);
+            p.scale(sx * narrow, 1);
+            p.drawText(QPointF(0, (lineH + fm.ascent() - fm.descent()) / 2), text);
             p.restore();
         }
     }
@@ -105,6 +162,19 @@ void renderPage(QPainter& p, const QRectF& target, const Report& r, int pageInde
     p.restore();
 }
 
+void printPages(QPainter& p, QPagedPaintDevice& device, const Report& r, int from, int to)
+{
+    // The painter's origin is the top left of the printable area.
+    QRectF area = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    area.moveTopLeft(QPointF(0, 0));
+    const QRectF target = fitPage(area, r);
+    for (int i = from; i <= to; ++i) {
+        if (i > from)
+            device.newPage();
+        renderPage(p, target, r, i);
+    }
+}
+
 bool writePdf(const Report& r, const QString& file, QString* error)
 {
     {
@@ -125,12 +195,7 @@ bool writePdf(const Report& r, const QString& file, QString* error)
             *error = QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(file);
         return false;
     }
-    const QRectF area(QPointF(0, 0), QSizeF(pdf.width(), pdf.height()));
-    for (int i = 0; i < r.pages.size(); ++i) {
-        if (i > 0)
-            pdf.newPage();
-        renderPage(p, area, r, i);
-    }
+    printPages(p, pdf, r, 0, int(r.pages.size()) - 1);
     p.end();
     return true;
 }

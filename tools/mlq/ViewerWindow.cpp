@@ -1,16 +1,35 @@
 #include "ViewerWindow.h"
 #include "PageRenderer.h"
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolBar>
+#include <cmath>
 
 namespace mlq {
+
+namespace {
+// What the window manager adds around the window (title bar, borders); the
+// real frame is only known once the window is shown.
+constexpr int kFrameWidth = 12;
+constexpr int kFrameHeight = 40;
+// The page's size on screen at 100 %.
+QSizeF pagePixels(const Report& r)
+{
+    return pageLayoutFor(r).fullRect(QPageLayout::Millimeter).size() * 96.0 / 25.4;
+}
+} // namespace
 
 // The page as paper: white sheet with a margin, drawn at the window's zoom.
 class PageView : public QWidget {
@@ -22,9 +41,7 @@ public:
     void setPage(int page, double zoom)
     {
         page_ = page;
-        const QPageLayout layout = pageLayoutFor(report_);
-        const QSizeF mm = layout.fullRect(QPageLayout::Millimeter).size();
-        setFixedSize((mm * 96.0 / 25.4 * zoom).toSize());
+        setFixedSize((pagePixels(report_) * zoom).toSize());
         update();
     }
 
@@ -75,6 +92,10 @@ ViewerWindow::ViewerWindow(Report report, const QString& title, QWidget* parent)
     bar->addSeparator();
     QAction* print = bar->addAction(QStringLiteral("Imprimir..."), this, &ViewerWindow::printWithDialog);
     print->setShortcut(QKeySequence::Print);
+    print->setObjectName(QStringLiteral("imprimir"));
+    QAction* pdf = bar->addAction(QStringLiteral("Salvar PDF..."), this, &ViewerWindow::savePdfWithDialog);
+    pdf->setShortcut(QKeySequence::Save);
+    pdf->setObjectName(QStringLiteral("salvarPdf"));
     bar->addAction(QStringLiteral("Fechar"), this, &QWidget::close);
 
     scroll_ = new QScrollArea(this);
@@ -83,8 +104,21 @@ ViewerWindow::ViewerWindow(Report report, const QString& title, QWidget* parent)
     view_ = new PageView(report_, scroll_);
     scroll_->setWidget(view_);
     setCentralWidget(scroll_);
-    resize(900, 1000);
     showPage(0);
+    if (const QScreen* s = screen())
+        fitToScreen(s->availableGeometry());
+}
+
+void ViewerWindow::fitToScreen(const QRect& available)
+{
+    const QSize room(std::max(200, available.width() - kFrameWidth), std::max(150, available.height() - kFrameHeight));
+    // Beside the page: the scroll area's frame and its vertical scroll bar.
+    const int chrome = 2 * scroll_->frameWidth() + scroll_->verticalScrollBar()->sizeHint().width() + 4;
+    const double pageWidth = pagePixels(report_).width();
+    const int width = std::min(room.width(), int(std::ceil(pageWidth)) + chrome);
+    setZoom(std::min(1.0, (width - chrome) / pageWidth));
+    resize(width, room.height());
+    move(available.left() + (available.width() - width - kFrameWidth) / 2, available.top());
 }
 
 ViewerWindow::~ViewerWindow() = default;
@@ -114,7 +148,6 @@ void ViewerWindow::updateState()
 
 void ViewerWindow::printOn(QPrinter& printer)
 {
-    printer.setPageLayout(pageLayoutFor(report_));
     int from = 1, to = pageCount();
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         from = std::max(1, printer.fromPage());
@@ -125,20 +158,16 @@ void ViewerWindow::printOn(QPrinter& printer)
     QPainter p;
     if (!p.begin(&printer))
         return;
-    const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution()).translated(
-        -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
-    for (int i = from; i <= to; ++i) {
-        if (i > from)
-            printer.newPage();
-        renderPage(p, area, report_, i - 1);
-    }
+    printPages(p, printer, report_, from - 1, to - 1);
     p.end();
 }
 
 void ViewerWindow::printWithDialog()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(pageLayoutFor(report_));
+    // The paper is the printer's own; a list goes landscape unless the
+    // user turns it in the dialog.
+    printer.setPageOrientation(landscape(report_) ? QPageLayout::Landscape : QPageLayout::Portrait);
     printer.setDocName(windowTitle());
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Imprimir relatório"));
@@ -147,6 +176,38 @@ void ViewerWindow::printWithDialog()
     dialog.setMinMax(1, std::max(1, pageCount()));
     if (dialog.exec() == QDialog::Accepted)
         printOn(printer);
+}
+
+bool ViewerWindow::savePdf(const QString& file, QString* error)
+{
+    return writePdf(report_, file, error);
+}
+
+QString ViewerWindow::suggestedPdfPath() const
+{
+    if (packagePath_.isEmpty())
+        return QDir::current().filePath(QStringLiteral("relatorio.pdf"));
+    const QFileInfo package(packagePath_);
+    return package.dir().filePath(package.completeBaseName() + QStringLiteral(".pdf"));
+}
+
+void ViewerWindow::savePdfWithDialog()
+{
+    QFileDialog dialog(this, QStringLiteral("Salvar relatório em PDF"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("Documentos PDF (*.pdf)"));
+    // A name typed without ".pdf" gets it before the overwrite question.
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    const QFileInfo suggested(suggestedPdfPath());
+    dialog.setDirectory(suggested.absolutePath());
+    dialog.selectFile(suggested.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString file = dialog.selectedFiles().constFirst();
+    QString error;
+    if (!savePdf(file, &error))
+        QMessageBox::critical(this, QStringLiteral("Erro"), error);
 }
 
 } // namespace mlq

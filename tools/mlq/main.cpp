@@ -86,6 +86,7 @@ int main(int argc, char** argv)
     }
 
     mlq::ViewerWindow w(std::move(report), title);
+    w.setPackagePath(self);
     if (args.contains(QStringLiteral("--maximized")))
         w.showMaximized();
     else
