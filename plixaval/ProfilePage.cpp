@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -53,7 +54,7 @@ const Row Rows[] = {
     {"Incl. F-V", [](const profile::RunProfile& r) { return r.fv.ok ? fmt(r.fv.slope, "0.000") : QString(); }},
     {"Correção (s)", [](const profile::RunProfile& r) { return r.ok() ? fmt(r.model.timeOffset, "0.000") : QString(); }},
     {"EPR (s)", [](const profile::RunProfile& r) { return r.ok() ? fmt(r.model.rse, "0.0000") : QString(); }},
-    {"Resíduo máx. (s)", [](const profile::RunProfile& r) { return r.ok() ? fmt(r.model.maxResidual, "0.0000") : QString(); }},
+    {"Res. máx. (s)", [](const profile::RunProfile& r) { return r.ok() ? fmt(r.model.maxResidual, "0.0000") : QString(); }},
     {"Parciais", [](const profile::RunProfile& r) { return r.ok() ? QString::number(r.model.gates) : QString(); }},
 };
 
@@ -113,6 +114,8 @@ void ProfilePage::buildUi()
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setFocusPolicy(Qt::NoFocus);
+    table_->verticalHeader()->setFont(pixelFont(QStringLiteral("arial"), 11));
+    table_->horizontalHeader()->setFont(pixelFont(QStringLiteral("arial"), 11));
     table_->verticalHeader()->setDefaultSectionSize(14);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->horizontalHeader()->setFixedHeight(16);
@@ -127,6 +130,7 @@ void ProfilePage::buildUi()
     notes_ = new QLabel(this);
     notes_->setObjectName(QStringLiteral("notas"));
     notes_->setWordWrap(true);
+    notes_->setFont(pixelFont(QStringLiteral("arial"), 10));
     notes_->setTextFormat(Qt::PlainText);
     QPalette pal = notes_->palette();
     pal.setColor(QPalette::WindowText, QColor(0, 0, 128));
@@ -200,6 +204,7 @@ void ProfilePage::fillTable()
     for (const profile::RunProfile& r : runs)
         titles << QStringLiteral("C%1").arg(r.run);
     table_->setHorizontalHeaderLabels(titles);
+    fitColumns();
     for (int c = 0; c < int(runs.size()); ++c)
         for (int row = 0; row < int(std::size(Rows)); ++row) {
             auto* item = new QTableWidgetItem(Rows[row].text(runs[size_t(c)]));
@@ -221,6 +226,25 @@ void ProfilePage::fillTable()
     lines << airWarnings_;
     lines << profile::describeAir(air_);
     notes_->setText(lines.join(QLatin1Char('\n')));
+}
+
+void ProfilePage::fitColumns()
+{
+    // The runs share the width beside the labels; many runs scroll sideways.
+    const int n = table_->columnCount();
+    if (n == 0)
+        return;
+    const int available = table_->width() - table_->verticalHeader()->sizeHint().width() - 2 * table_->frameWidth()
+                          - table_->verticalScrollBar()->sizeHint().width();
+    const int each = std::max(46, available / n);
+    for (int c = 0; c < n; ++c)
+        table_->setColumnWidth(c, each);
+}
+
+void ProfilePage::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    fitColumns();
 }
 
 QString ProfilePage::notes() const { return notes_->text(); }

@@ -66,9 +66,13 @@ signals:
     // The picture or caption changed.
     void graphChanged();
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void buildUi();
     void fillTable();
+    void fitColumns();
     void redraw();
     QImage printable() const;
 
