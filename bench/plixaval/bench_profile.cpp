@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -22,7 +23,7 @@ namespace {
 
 // 100,000 evaluations of 60 athletes: a quarter each of 4 × 10 m, 2 × 10 m,
 // three runs of 3 × 10 m, and RAST series (one split per run: no profile).
-const QString& bigStore()
+QString bigStore()
 {
     static QTemporaryDir dir;
     static bool built = false;

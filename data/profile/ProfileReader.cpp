@@ -2,6 +2,9 @@
 #include "data/Schema.h"
 #include "data/Store.h"
 #include "data/Table.h"
+#include "common/Error.h"
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace zarnel::profile {
 
@@ -41,7 +44,9 @@ EvaluationData evaluationData(const Record& m, const Table& s)
 }
 
 ProfileReader::ProfileReader(Store& store)
-    : maval_(std::make_unique<Table>(store, schema::maval())), saval_(std::make_unique<Table>(store, schema::saval()))
+    : store_(store),
+      maval_(std::make_unique<Table>(store, schema::maval())),
+      saval_(std::make_unique<Table>(store, schema::saval()))
 {
     saval_->setMaster(maval_.get(), QStringLiteral("Avaliacao"), QStringLiteral("Avaliacao"));
     maval_->open();
@@ -56,36 +61,58 @@ ProfileReader::~ProfileReader()
 
 std::optional<EvaluationData> ProfileReader::evaluation(int avaliacao)
 {
-    maval_->setFiltered(false);
     maval_->refresh();
     if (!maval_->findKey(avaliacao))
         return std::nullopt;
     return evaluationData(maval_->current(), *saval_);
 }
 
-int ProfileReader::athlete(int avaliado, const Visit& visit)
-{
-    const int field = maval_->def().indexOf(QStringLiteral("AvaliadoN"));
-    maval_->setFilterFunc([field, avaliado](const Record& r) { return r.at(field).toInt() == avaliado; });
-    maval_->setFiltered(true);
-    maval_->refresh();
-    const int n = walk(visit);
-    maval_->setFiltered(false);
-    return n;
-}
+int ProfileReader::athlete(int avaliado, const Visit& visit) { return walk(avaliado, visit); }
 
-int ProfileReader::all(const Visit& visit)
-{
-    maval_->setFiltered(false);
-    maval_->refresh();
-    return walk(visit);
-}
+int ProfileReader::all(const Visit& visit) { return walk(std::nullopt, visit); }
 
-int ProfileReader::walk(const Visit& visit)
+int ProfileReader::walk(std::optional<int> avaliado, const Visit& visit)
 {
+    // Two forward-only reads in key order, merged: only the columns the
+    // profile needs, so every evaluation of a large store is read in one pass.
+    const QString where = avaliado ? QStringLiteral(" WHERE m.AvaliadoN = ?") : QString();
+    QSqlQuery m(store_.db());
+    m.setForwardOnly(true);
+    m.prepare(QStringLiteral("SELECT m.Avaliacao, m.AvaliadoN, m.AvaliadoNome, m.Data, m.Avaliadopesokg, m.Npontos "
+                             "FROM maval m%1 ORDER BY m.Avaliacao").arg(where));
+    QSqlQuery s(store_.db());
+    s.setForwardOnly(true);
+    s.prepare(QStringLiteral("SELECT s.Avaliacao, s.Sequencia, s.Metros, s.Milisegundos FROM saval s%1 "
+                             "ORDER BY s.Avaliacao, s.Sequencia")
+                  .arg(avaliado ? QStringLiteral(" JOIN maval m ON m.Avaliacao = s.Avaliacao") + where : QString()));
+    if (avaliado) {
+        m.addBindValue(*avaliado);
+        s.addBindValue(*avaliado);
+    }
+    if (!m.exec() || !s.exec())
+        throw StoreError(QStringLiteral("Não foi possível ler as avaliações de %1: %2")
+                             .arg(store_.fileName(), portugueseErrorText(m.lastError().isValid() ? m.lastError().text()
+                                                                                                 : s.lastError().text())));
     int n = 0;
-    for (maval_->first(); !maval_->eof(); maval_->next()) {
-        visit(evaluationData(maval_->current(), *saval_));
+    bool more = s.next();
+    while (m.next()) {
+        EvaluationData d;
+        d.avaliacao = m.value(0).toInt();
+        d.avaliado = m.value(1).toInt();
+        d.nome = m.value(2).toString();
+        const QVariant date = m.value(3);
+        d.data = date.metaType().id() == QMetaType::QDate ? date.toDate()
+                                                          : QDate::fromString(date.toString().left(10), Qt::ISODate);
+        d.massKg = m.value(4).toDouble();
+        d.npontos = m.value(5).toInt();
+        // Splits of evaluations that have no maval row are passed over.
+        while (more && s.value(0).toInt() < d.avaliacao)
+            more = s.next();
+        while (more && s.value(0).toInt() == d.avaliacao) {
+            d.splits.push_back({s.value(1).toInt(), s.value(2).toInt(), s.value(3).toInt()});
+            more = s.next();
+        }
+        visit(d);
         ++n;
     }
     return n;

@@ -1,6 +1,7 @@
 #pragma once
-// Reads evaluations for their profiles through the dataset layer: its own
-// maval with saval as the detail, so the tables a window shows never move.
+// Reads evaluations for their profiles without moving any table a window
+// shows: one evaluation through its own maval with saval as the detail, an
+// athlete's or every evaluation in one forward pass over the two tables.
 #include "EvaluationProfile.h"
 #include <functional>
 #include <memory>
@@ -28,12 +29,14 @@ public:
     // The evaluation as the store holds it now; nullopt when there is none.
     std::optional<EvaluationData> evaluation(int avaliacao);
     // Every evaluation of one athlete, or of the whole store, in key order.
+    // Throws StoreError when the store cannot be read.
     using Visit = std::function<void(const EvaluationData&)>;
     int athlete(int avaliado, const Visit& visit);
     int all(const Visit& visit);
 
 private:
-    int walk(const Visit& visit);
+    int walk(std::optional<int> avaliado, const Visit& visit);
+    Store& store_;
     std::unique_ptr<Table> maval_;
     std::unique_ptr<Table> saval_;
 };
