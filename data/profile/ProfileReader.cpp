@@ -43,24 +43,25 @@ EvaluationData evaluationData(const Record& m, const Table& s)
     return d;
 }
 
-ProfileReader::ProfileReader(Store& store)
-    : store_(store),
-      maval_(std::make_unique<Table>(store, schema::maval())),
-      saval_(std::make_unique<Table>(store, schema::saval()))
-{
-    saval_->setMaster(maval_.get(), QStringLiteral("Avaliacao"), QStringLiteral("Avaliacao"));
-    maval_->open();
-    saval_->open();
-}
+ProfileReader::ProfileReader(Store& store) : store_(store) {}
 
 ProfileReader::~ProfileReader()
 {
-    saval_->close();
-    maval_->close();
+    if (saval_)
+        saval_->close();
+    if (maval_)
+        maval_->close();
 }
 
 std::optional<EvaluationData> ProfileReader::evaluation(int avaliacao)
 {
+    if (!maval_) {
+        maval_ = std::make_unique<Table>(store_, schema::maval());
+        saval_ = std::make_unique<Table>(store_, schema::saval());
+        saval_->setMaster(maval_.get(), QStringLiteral("Avaliacao"), QStringLiteral("Avaliacao"));
+        maval_->open();
+        saval_->open();
+    }
     maval_->refresh();
     if (!maval_->findKey(avaliacao))
         return std::nullopt;
