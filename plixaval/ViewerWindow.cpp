@@ -617,6 +617,12 @@ void TForm1::refreshProfile()
 void TForm1::pageChanged()
 {
     QWidget* page = pc->currentWidget();
+    if (page == Perfil && lastPage_ == Rast && !rastPageVisible()) {
+        // Hiding the RAST page moves the tabs on to the next one; the user
+        // did not ask for the profile, and the results were there before it.
+        pc->setCurrentWidget(Resultados);
+        return;
+    }
     if (page == Perfil && lastPage_ != Perfil) {
         selectionGraphTitle_ = GroupBox2->title();
         refreshProfile();

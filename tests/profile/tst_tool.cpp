@@ -219,7 +219,9 @@ private slots:
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         const QString help = QString::fromUtf8(p.readAllStandardOutput());
-        QVERIFY(help.contains(QStringLiteral("Uso:")));
+        QVERIFY(help.startsWith(QStringLiteral("Uso: sprint-profile [--home PASTA] (--evaluation N | --athlete N | --all) "
+                                               "[--model simples|correcao] [--json]\n")));
+        QVERIFY(help.contains(QStringLiteral("Opções:")));
         QVERIFY(help.contains(QStringLiteral("--model <simples|correcao>")));
         QVERIFY(help.contains(QStringLiteral("Número da avaliação.")));
         p.start(QStringLiteral(SPRINT_PROFILE), {"--home", s.home.path(), "--evaluation", "7"});

@@ -120,6 +120,29 @@ private slots:
         QCOMPARE(pc->currentIndex(), 0);
     }
 
+    // Hiding the RAST page (another evaluation) leads to "Resultados", as
+    // before the profile's page existed, not to the page beside it.
+    void rastPageHiddenLeadsToResults()
+    {
+        Viewer v;
+        SprintSpec rast;
+        rast.number = 20;
+        rast.npontos = 1;
+        rast.splits = {{35, 5000}, {35, 5100}, {35, 5200}, {35, 5300}, {35, 5400}, {35, 5500}};
+        v.w.reset();
+        v.store.addSprint(rast);
+        v.w = std::make_unique<viewer::TForm1>(v.store.home.path());
+        v.w->FormCreate();
+        v.w->show();
+        v.showEvaluation(1, 20);
+        QVERIFY(v.w->rastPageVisible());
+        v.w->pages()->setCurrentIndex(1);
+        v.showEvaluation(1, 7);
+        QVERIFY(!v.w->rastPageVisible());
+        QCOMPARE(v.w->pages()->currentIndex(), 0);
+        QCOMPARE(v.w->graphBox()->title().startsWith(QStringLiteral("Gráfico Perfil")), false);
+    }
+
     void figuresFollowTheEvaluation()
     {
         Viewer v;

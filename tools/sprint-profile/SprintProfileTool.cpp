@@ -93,8 +93,12 @@ int runSprintProfile(const QStringList& args, std::FILE* out, std::FILE* err)
     }
     if (p.isSet(help)) {
         Output o(out);
-        o.write(p.helpText().replace(QStringLiteral("Usage:"), QStringLiteral("Uso:"))
-                    .replace(QStringLiteral("Options:"), QStringLiteral("Opções:")));
+        // Qt's own usage line names the executable's path and "[options]".
+        QString text = p.helpText();
+        text = QStringLiteral("Uso: sprint-profile [--home PASTA] (--evaluation N | --athlete N | --all) "
+                              "[--model simples|correcao] [--json]")
+               + text.mid(text.indexOf(QLatin1Char('\n')));
+        o.write(text.replace(QStringLiteral("Options:"), QStringLiteral("Opções:")));
         return 0;
     }
     if (!p.positionalArguments().isEmpty()) {
