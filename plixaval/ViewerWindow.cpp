@@ -1,5 +1,7 @@
 #include "ViewerWindow.h"
 #include "PointerConfinement.h"
+#include "ProfilePage.h"
+#include "ProfileReader.h"
 #include "RastWorkTable.h"
 #include "StoredPicture.h"
 #include "ViewerGraph.h"
@@ -345,6 +347,11 @@ void TForm1::buildUi()
     rastLayout_->addStretch(1);
     pc->addTab(Rast, QStringLiteral("Rast"));
     pc->setTabVisible(1, false);
+    Perfil = new ProfilePage(tables_->store(), GraphWidth, GraphHeight);
+    pc->addTab(Perfil, QStringLiteral("Perfil"));
+    lastPage_ = pc->currentWidget();
+    connect(Perfil, &ProfilePage::graphChanged, this, &TForm1::showProfileGraph);
+    connect(pc, &QTabWidget::currentChanged, this, &TForm1::pageChanged);
 
     // Right: the graph and the way out.
     Panel3 = new QFrame(this);
@@ -483,6 +490,7 @@ void TForm1::avalAfterScroll()
     try {
         m.refresh();
         m.first();
+        refreshProfile();
     } catch (const PostAborted&) {
         // The edited evaluation stays: so does its athlete.
         QScopedValueRollback guard(restoringAthlete_, true);
@@ -500,8 +508,11 @@ void TForm1::mavalAfterScroll()
         s.first();
     }
     rebuildRast();
-    pc->setCurrentWidget(Resultados);
+    // The profile page stays up: its figures follow the evaluation.
+    if (pc->currentWidget() != Perfil)
+        pc->setCurrentWidget(Resultados);
     showResults();
+    refreshProfile();
 }
 
 void TForm1::savalAfterScroll(int milliseconds)
@@ -634,6 +645,55 @@ void TForm1::reportRastFailure(const QString& text)
         Qt::QueuedConnection);
 }
 
+// ---- profile -----------------------------------------------------------------
+
+void TForm1::refreshProfile()
+{
+    if (!Perfil || pc->currentWidget() != Perfil)
+        return;
+    const Table& a = aval();
+    if (a.active() && !a.isEmpty())
+        Perfil->setAthlete(a.current().asInteger(QStringLiteral("Avaliado")), a.current().asString(QStringLiteral("Nome")));
+    else
+        Perfil->setAthlete(0, QString());
+    const Table& m = maval();
+    if (m.active() && !m.isEmpty())
+        Perfil->showEvaluation(profile::evaluationData(m.current(), saval()));
+    else
+        Perfil->showEvaluation(std::nullopt);
+}
+
+void TForm1::pageChanged()
+{
+    QWidget* page = pc->currentWidget();
+    if (page == Perfil && lastPage_ == Rast && !rastPageVisible()) {
+        // Hiding the RAST page moves the tabs on to the next one; the user
+        // did not ask for the profile, and the results were there before it.
+        pc->setCurrentWidget(Resultados);
+        return;
+    }
+    if (page == Perfil && lastPage_ != Perfil) {
+        selectionGraphTitle_ = GroupBox2->title();
+        refreshProfile();
+        showProfileGraph();
+    } else if (page != Perfil && lastPage_ == Perfil) {
+        // The selection's graph comes back at the next idle moment.
+        GroupBox2->setTitle(selectionGraphTitle_);
+        showImage(canvas_.bitmap());
+        showingPicture_ = false;
+        LastSelCount = -1;
+    }
+    lastPage_ = page;
+}
+
+void TForm1::showProfileGraph()
+{
+    if (pc->currentWidget() != Perfil)
+        return;
+    GroupBox2->setTitle(Perfil->caption());
+    showImage(Perfil->bitmap());
+}
+
 // ---- graph -------------------------------------------------------------------
 
 void TForm1::DBGrid3TitleClick(int column) { titleClick(GraphColumnRef::Splits, column); }
@@ -676,6 +736,9 @@ void TForm1::ViewerIdle()
     // observation change waits for its answer nothing may move maval.
     ++idleTicks_;
     if (inIdle_ || maval().state() != DataState::Browse)
+        return;
+    // The graph area is the profile's while its page is shown.
+    if (pc->currentWidget() == Perfil)
         return;
     QScopedValueRollback guard(inIdle_, true);
     const QList<int> rows = DBGrid2->selectedRowsInOrder();

@@ -22,6 +22,7 @@ namespace zarnel {
 class DBGrid;
 class DBMemo;
 class EvaluationTables;
+class ProfilePage;
 class PointerConfinement;
 class RastWorkTable;
 class Table;
@@ -80,6 +81,7 @@ public:
     QLineEdit* reactionBox() const { return reacao; }
     QLineEdit* resultEdit(const QString& fieldName) const;
     QTabWidget* pages() const { return pc; }
+    ProfilePage* profilePage() const { return Perfil; }
     bool rastPageVisible() const;
     QString rastLabel(int i) const; // lpmax, lpmin, lpmed, lifad
     // What the Rast page says instead of its figures ("" when it shows them).
@@ -121,6 +123,11 @@ private:
     QString bookmark(int mavalRow) const;
     void showImage(const QImage& img);
     void reportRastFailure(const QString& text);
+    // The profile page: its figures follow the evaluation while it is shown,
+    // and its graph takes the graph area.
+    void refreshProfile();
+    void pageChanged();
+    void showProfileGraph();
 
     std::unique_ptr<EvaluationTables> tables_;
     RastWorkTable* rast_ = nullptr;      // child
@@ -149,6 +156,9 @@ private:
     bool rastFigures_ = false; // the page shows the current evaluation's figures
     QVBoxLayout* rastLayout_ = nullptr;
     DBGrid* DBGrid4 = nullptr;
+    ProfilePage* Perfil = nullptr;
+    QWidget* lastPage_ = nullptr;
+    QString selectionGraphTitle_;
     QFrame* Panel3 = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     QLabel* im = nullptr;

@@ -10,6 +10,7 @@ $SUDO apt-get install -y --no-install-recommends \
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev libgl-dev \
   qt6-translations-l10n \
   libjpeg-dev libsqlite3-dev libxcb1-dev libxcb-xfixes0-dev fonts-liberation \
+  libgsl-dev \
   xvfb xauth x11-utils xdotool \
   poppler-utils \
   dpkg-dev lintian desktop-file-utils file \

@@ -27,6 +27,7 @@ const Program kPrograms[] = {
     {"capture-sim", CAPTURE_SIM_EXE, "--dry-run"},
     {"fixture-gen", FIXTURE_GEN, "--evaluations"},
     {"import-protocols", IMPORT_PROTOCOLS_EXE, "Importa protocolos"},
+    {"sprint-profile", SPRINT_PROFILE_EXE, "--evaluation N"},
 };
 
 } // namespace
