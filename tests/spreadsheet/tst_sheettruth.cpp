@@ -92,8 +92,9 @@ private slots:
     void deleteAfterAllTakesTheMarkedEvaluation()
     {
         TruthFixture fx;
-        fx.criteria.set("Avaliacao", 0, "30");
         fx.open();
+        fx.criteria.set("Avaliacao", 0, "30");
+        fx.maval().refresh();
         QCOMPARE(fx.maval().recordCount(), 1);
         fx.clickCell(0, "AvaliadoNome");
         QTest::keyClick(fx.form->DBGrid1, 'T');
