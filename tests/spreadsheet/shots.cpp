@@ -6,6 +6,8 @@
 #include "catalogues/SearchState.h"
 #include "charts/ChartWindow.h"
 #include "data/DBGrid.h"
+#include "data/EvaluationTables.h"
+#include "data/Store.h"
 #include "spreadsheet/CriteriaGrid.h"
 #include "spreadsheet/DataSpreadsheet.h"
 #include <QApplication>
@@ -72,5 +74,32 @@ int main(int argc, char** argv)
     form.grafcompClick();
     shoot(QStringLiteral("shot-comparison.png"));
     destroyAllChartWindows();
+
+    // One evaluation shown and clicked, then all again ("T"): the mark stays
+    // on it.
+    form.DBGrid1->selectionModel()->clearSelection();
+    criteria.set(QStringLiteral("Avaliacao"), 0, QStringLiteral("5"));
+    fx.db->maval().refresh();
+    const QRect cell = form.DBGrid1->visualRect(form.DBGrid1->model().index(0, 2));
+    QTest::mouseClick(form.DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::keyClick(form.DBGrid1, 'T');
+    shoot(QStringLiteral("shot-spreadsheet-after-all.png"));
+
+    // Another program deletes the evaluation being corrected.
+    {
+        EvaluationTables other(fx.home.path());
+        Transaction tx(other.maval().store());
+        if (other.maval().findKey(5)) {
+            other.saval().deleteAll();
+            other.maval().deleteRecord();
+        }
+        tx.commit();
+    }
+    QTimer::singleShot(0, [] {
+        shoot(QStringLiteral("shot-row-gone.png"));
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    QTest::keyClick(form.DBGrid1, Qt::Key_Return);
     return 0;
 }
