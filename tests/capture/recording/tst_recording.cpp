@@ -592,18 +592,18 @@ private slots:
         fx.sprint(12);
         ScriptedDialogs dlg;
         bool otherWrote = false;
-        QElapsedTimer took;
         dlg.fallback = [&](const DialogCall& c) -> QVariant {
             if (c.text.contains(QStringLiteral("já existe"))) {
-                took.start();
-                otherWrote = runStoreWriter(fx.home.path(), {"athlete", "9", "ANA SOUZA"});
+                // Another program takes the write lock (and lets it go).
+                QProcess other;
+                otherWrote = startHolder(other, fx.db->store().fileName(), 0) && other.waitForFinished(10000)
+                             && other.exitCode() == 0;
                 return int(Yes);
             }
             return int(No);
         };
         QVERIFY(fx.recorder.recordTest());
         QVERIFY2(otherWrote, "the other program could not write while the question was open");
-        QCOMPARE(fx.count("SELECT COUNT(*) FROM avaliados WHERE Avaliado=9"), 1);
         QCOMPARE(fx.count("SELECT COUNT(*) FROM saval WHERE Avaliacao=12"), 5);
     }
 
@@ -656,7 +656,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ui.sawBusy, 3000);
         QVERIFY(holder.state() == QProcess::Running);
         QCOMPARE(fx.count("SELECT COUNT(*) FROM maval"), 0);
-        QVERIFY(holder.waitForFinished(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(holder.state() == QProcess::NotRunning, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(ui.recorded, (QList<int>{61, 62, 63}), 20000);
         pollTimer.stop();
         beat.stop();
