@@ -2,17 +2,22 @@
 // real dialogs and its own SIGTERM handling), that ends up with a modal box
 // open and nobody to answer it:
 //
-//   modal_child plix       plix without a capture service: the start-up box
-//   modal_child print      print with a message box open over its window
-//   modal_child plixaval ATHLETE EVALUATION
+//   modal_child_plix       plix without a capture service: the start-up box
+//   modal_child_print      print with a message box open over its window
+//   modal_child_plixaval ATHLETE EVALUATION
 //                          plixaval with the observation of EVALUATION typed
 //                          and the row left: "Confirma a alteração ...?"
 //
+// One source, built once per program (their main windows share a name).
 // Says "modal TEXT" once a modal box is open.
+#if defined(MODAL_PLIX)
 #include "PlixApp.h"
+#elif defined(MODAL_PRINT)
 #include "print/PrinterApp.h"
+#else
 #include "ViewerApp.h"
 #include "ViewerWindow.h"
+#endif
 #include "common/Dialogs.h"
 #include "common/Guard.h"
 #include "data/DBEdit.h"
@@ -49,6 +54,7 @@ void watchForModal(QObject* owner)
     watch->start();
 }
 
+#if defined(MODAL_PLIXAVAL)
 int rowOf(const Table& t, int key)
 {
     for (int r = 0; r < t.recordCount(); ++r)
@@ -94,30 +100,29 @@ void editObservation(int athlete, int evaluation)
     say(QStringLiteral("typed"));
     moveTo(w->evaluationGrid(), row == 0 ? 1 : 0);
 }
+#endif
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const QByteArray which = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (which == "plixaval") {
-        viewer::ViewerApplication app(argc, argv);
-        const int athlete = argc > 3 ? QByteArray(argv[2]).toInt() : 0;
-        const int evaluation = argc > 3 ? QByteArray(argv[3]).toInt() : 0;
-        watchForModal(&app);
-        QTimer::singleShot(200, &app, [=] { editObservation(athlete, evaluation); });
-        return viewer::runViewer(app);
-    }
+#if defined(MODAL_PLIXAVAL)
+    viewer::ViewerApplication app(argc, argv);
+    const int athlete = argc > 2 ? QByteArray(argv[1]).toInt() : 0;
+    const int evaluation = argc > 2 ? QByteArray(argv[2]).toInt() : 0;
+    watchForModal(&app);
+    QTimer::singleShot(200, &app, [=] { editObservation(athlete, evaluation); });
+    return viewer::runViewer(app);
+#else
     GuardedApplication app(argc, argv);
     watchForModal(&app);
-    if (which == "plix")
-        return runPlix(app);
-    if (which == "print") {
-        QTimer::singleShot(200, &app, [] {
-            dialogs().showMessage(QApplication::activeWindow(), QStringLiteral("Relatório em preparação."));
-        });
-        return runPrinter(app);
-    }
-    say(QStringLiteral("error usage: modal_child plix|print|plixaval ATHLETE EVALUATION"));
-    return 2;
+#if defined(MODAL_PLIX)
+    return runPlix(app);
+#else
+    QTimer::singleShot(200, &app, [] {
+        dialogs().showMessage(QApplication::activeWindow(), QStringLiteral("Relatório em preparação."));
+    });
+    return runPrinter(app);
+#endif
+#endif
 }

@@ -202,7 +202,7 @@ private slots:
         env.insert(QStringLiteral("ZARNEL_STARTUP_WAIT_MS"), QStringLiteral("0"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(MODAL_CHILD), {program, QStringLiteral("7"), QStringLiteral("105")});
+        p.start(QStringLiteral(MODAL_CHILD_DIR "/modal_child_") + program, {QStringLiteral("7"), QStringLiteral("105")});
         QVERIFY(p.waitForStarted(10000));
         QByteArray said;
         QTRY_VERIFY_WITH_TIMEOUT((said += p.readAllStandardOutput(), said.contains("modal ")
