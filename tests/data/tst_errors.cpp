@@ -48,8 +48,9 @@ private slots:
         QTest::addColumn<QStringList>("named");
         QTest::newRow("split number") << "UPDATE saval SET Sequencia='S'||Sequencia WHERE Avaliacao<=1" << 1
                                       << QStringList{"\"saval\"", "\"Sequencia\"", "\"S0\"", "Avaliacao = 1"};
-        QTest::newRow("evaluation number") << "UPDATE maval SET Avaliacao='X3' WHERE Avaliacao=3" << 0
-                                           << QStringList{"\"maval\"", "\"Avaliacao\"", "\"X3\""};
+        QTest::newRow("one split of another evaluation")
+            << "UPDATE saval SET Sequencia='S1' WHERE Avaliacao=2 AND Sequencia=1" << 2
+            << QStringList{"\"saval\"", "\"Sequencia\"", "\"S1\"", "Avaliacao = 2"};
     }
     void textInAKeyFieldIsNamed()
     {
