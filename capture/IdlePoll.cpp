@@ -12,6 +12,17 @@
 
 namespace zarnel {
 
+namespace {
+// A recording waits this long for another program's lock on the window's
+// thread, and is tried again after the pause below.
+constexpr int kRecordingLockWaitMs = 150;
+constexpr int kRetryPauseMs = 250;
+} // namespace
+
+QString storeBusyStatus() { return QStringLiteral("Aguardando o banco de dados, em uso por outro programa"); }
+
+int recordingLockWaitMs() { return kRecordingLockWaitMs; }
+
 void copyMessage(const uchar* slot, MessageCopy& copy)
 {
     const int length = slot[3] | (slot[4] << 8);
@@ -94,6 +105,9 @@ bool IdlePoll::step(bool captureActive)
     }
     if (!h || !taking || count <= 0 || state.Busy)
         return false;
+    // The window answers while another program holds the store.
+    if (!retryAt_.hasExpired())
+        return false;
 
     int i = loadField(h->ReadIndex);
     if (i < 1 || i > kSlotCount)
@@ -110,8 +124,13 @@ bool IdlePoll::step(bool captureActive)
     if (!journalFirst) {
         // Handling it again after a crash does no harm; losing it would.
         // An end of test whose recording the user put off stays in the ring
-        // until the capture starts again.
-        handle(0);
+        // until the capture starts again. One the store could not take yet
+        // (another program holds it) stays for the next try.
+        if (handle(0) == Handled::Held) {
+            hold();
+            return false;
+        }
+        holdReason_.clear();
         if (!state.KeptForRetry)
             takeOut(h, i);
         settle();
@@ -133,15 +152,30 @@ bool IdlePoll::step(bool captureActive)
     return true;
 }
 
-void IdlePoll::handle(qint64 seq)
+IdlePoll::Handled IdlePoll::handle(qint64 seq)
 {
     if (journal_ && seq > 0)
         journal_->setCurrent(seq);
     try {
         handler_.handleMessage(copy_.message());
+    } catch (const StoreBusyError&) {
+        return Handled::Held;
     } catch (...) {
         ui_.reportError(userErrorText(std::current_exception()));
     }
+    return Handled::Done;
+}
+
+void IdlePoll::hold()
+{
+    holdReason_ = storeBusyStatus();
+    retryAt_.setRemainingTime(kRetryPauseMs);
+    CaptureHeader* h = block_.Header();
+    QString status = QStringLiteral("Registros aguardando processamento: ")
+                     + QString::number(h ? loadField(h->Count) : 0);
+    if (serviceGone_)
+        status += QStringLiteral(" - O serviço de captura não está em execução");
+    ui_.setStatusText(status + QStringLiteral(" - ") + holdReason_);
 }
 
 void IdlePoll::settle()
@@ -150,7 +184,11 @@ void IdlePoll::settle()
     if (!journal_ || state.TestPending || state.Busy || state.KeptForRetry)
         return;
     try {
-        journal_->clearThrough(journal_->current());
+        // The set-aside mark goes with the rows it follows.
+        if (state.SetAside != journal_->setAside())
+            journal_->setSetAside(state.SetAside, journal_->current());
+        else
+            journal_->clearThrough(journal_->current());
     } catch (const StoreError&) {
         // Rows left behind are replayed as a test that is not pending.
     }
@@ -160,6 +198,10 @@ int IdlePoll::resume()
 {
     if (!journal_)
         return 0;
+    CaptureState& state = handler_.state();
+    // The rest of a test stored or dropped at the last close.
+    if (journal_->setAside())
+        state.SetAside = true;
     const std::vector<CaptureJournal::Entry> rows = journal_->entries();
     if (rows.empty())
         return 0;
@@ -175,7 +217,6 @@ int IdlePoll::resume()
                 takeOut(h, i);
         }
     }
-    CaptureState& state = handler_.state();
     state.NewTest = true;
     state.TestPending = false;
     state.KeptForRetry = false;
@@ -185,6 +226,23 @@ int IdlePoll::resume()
         handle(e.seq);
     }
     state.Resumed = state.TestPending;
+    // The store and the journal commit apart: the test may be stored already.
+    StoredAs stored = StoredAs::No;
+    if (state.TestPending && storedCheck_) {
+        try {
+            stored = storedCheck_(state.test);
+        } catch (...) {
+            stored = StoredAs::No; // the recording's own checks follow
+        }
+    }
+    if (stored != StoredAs::No) {
+        state.resetTestBuffer();
+        state.NewTest = true;
+        state.Resumed = false;
+        // Its rest may still come from the service; its end is harmless.
+        if (stored == StoredAs::SavedAtClose)
+            state.SetAside = true;
+    }
     settle();
     return int(rows.size());
 }

@@ -10,9 +10,11 @@
 // end of test is taken out once its test is stored. resume() puts the state
 // back together at start-up.
 #include "CaptureLayout.h"
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QString>
 #include <array>
+#include <functional>
 #include <span>
 
 namespace zarnel {
@@ -21,6 +23,18 @@ class tmap;
 class MessageHandler;
 class CaptureUi;
 class CaptureJournal;
+struct TestBuffer;
+
+// Whether a test rebuilt from the journal is already in the store: whole
+// under its number (stored, and plix died before the journal was cleared)
+// or under its number + 100000 (saved at a close, ditto).
+enum class StoredAs { No, Whole, SavedAtClose };
+using StoredCheck = std::function<StoredAs(const TestBuffer&)>;
+
+// The status line's words while another program holds the store.
+QString storeBusyStatus();
+// How long a recording run from the poll waits for another program's lock.
+int recordingLockWaitMs();
 
 // The program-wide message copy: one slot's worth of bytes.
 struct MessageCopy {
@@ -43,6 +57,8 @@ public:
 
     // Messages are journalled in journal (not owned) from now on.
     void setJournal(CaptureJournal* journal) { journal_ = journal; }
+    // How resume() tells a test already stored (not owned by the poll).
+    void setStoredCheck(StoredCheck check) { storedCheck_ = std::move(check); }
 
     // Returns true when a message was taken, so the caller can poll again at
     // once while a backlog waits. An error from the handler is passed to
@@ -51,8 +67,9 @@ public:
 
     // Start-up, before anything new is taken: a journalled message still in
     // the ring leaves it, then the journal is replayed through the handler
-    // (a finished test is recorded, an unfinished one stays pending). Returns
-    // the number of messages replayed. Throws StoreError.
+    // (a finished test is recorded, an unfinished one stays pending; one the
+    // stored check finds in the store is dropped). Returns the number of
+    // messages replayed. Throws StoreError.
     int resume();
 
     // Drops the journal rows of what is no longer pending (after a capture
@@ -62,6 +79,8 @@ public:
     // The messages a dead service left in its block (tmap::Leftover) are
     // taken from now on even without a capture period, until none is left.
     void takeLeftover();
+    // Messages a dead service left are still being taken.
+    bool drainingLeftover() const { return draining_; }
 
     // The service that held the block has died (its liveness lock is gone,
     // looked at about once a second).
@@ -72,7 +91,9 @@ public:
     const QString& holdReason() const { return holdReason_; }
 
 private:
-    void handle(qint64 seq);
+    enum class Handled { Done, Held };
+    Handled handle(qint64 seq);
+    void hold();
     void takeOut(CaptureHeader* h, int slot);
     void checkService();
     void dropCutTest();
@@ -81,7 +102,9 @@ private:
     MessageHandler& handler_;
     CaptureUi& ui_;
     CaptureJournal* journal_ = nullptr;
+    StoredCheck storedCheck_;
     MessageCopy copy_;
+    QDeadlineTimer retryAt_;
     QString holdReason_;
     QElapsedTimer sinceCheck_;
     bool serviceGone_ = false;

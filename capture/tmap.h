@@ -33,8 +33,12 @@ public:
     // own, its header is initialised and Destroy removes it.
     void Create(bool AllowExisting);
     // Unmaps the block and closes the handles; removes the block and the
-    // mutex if this object created them and no service has taken them over.
+    // mutex if this object created them, no service has taken them over and
+    // no message waits unread in them (those are kept for the next start).
     void Destroy();
+    // Whether Destroy left (or would leave) the block for its unread
+    // messages.
+    bool keptForUnread() const { return keptForUnread_; }
     // Waits for the mutex; nothing if already held. A mutex left held by a
     // process that died is taken over after a short wait, never a hang.
     void Lock();
@@ -58,8 +62,15 @@ public:
     const CaptureNames& names() const { return names_; }
 
 private:
+    void removeStaleBlock();
+    void holdNames();
+
     CaptureNames names_;
     int mappingFd_ = -1;
+    // plix's shared lock on the mutex's file while it uses the block: a
+    // start that finds no lock there and no service knows the block stale.
+    int holdFd_ = -1;
+    bool keptForUnread_ = false;
     sem_t* mutex_ = SEM_FAILED;
     void* view_ = nullptr;
     bool owned_ = false;

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -63,6 +64,12 @@ TerminationSignal::~TerminationSignal()
     pipeFds[0] = pipeFds[1] = -1;
 }
 
+void TerminationSignal::setAbandon(std::function<void()> abandon, std::function<void()> end)
+{
+    abandon_ = std::move(abandon);
+    end_ = std::move(end);
+}
+
 bool TerminationSignal::safeMoment()
 {
     return !QApplication::activeModalWidget() && QThread::currentThread()->loopLevel() <= 1;
@@ -79,6 +86,8 @@ void TerminationSignal::readSignal()
         return;
     const bool first = !received_;
     received_ = true;
+    if (first)
+        sinceSignal_.start();
     emit signalReceived(last);
     if (first)
         tryClose();
@@ -88,13 +97,31 @@ void TerminationSignal::tryClose()
 {
     if (done_)
         return;
-    // Until the dialog is answered and its caller has returned to the main
-    // loop; a window that refuses for now is asked again.
+    // A window that refuses for now is asked again, for a moment.
     if (safeMoment() && closeWindow_ && closeWindow_()) {
         done_ = true;
         return;
     }
+    if (abandon_ && sinceSignal_.isValid() && sinceSignal_.elapsed() >= kGraceMs) {
+        abandonNow();
+        return;
+    }
     retry_->start();
+}
+
+void TerminationSignal::abandonNow()
+{
+    done_ = true;
+    retry_->stop();
+    // Nothing below this call may run again: the handler that opened the
+    // dialog would go on with the user's half-made change.
+    abandon_();
+    if (end_) {
+        end_();
+        return;
+    }
+    std::fflush(nullptr);
+    ::_exit(0);
 }
 
 } // namespace zarnel

@@ -199,6 +199,22 @@ Store::~Store()
     QSqlDatabase::removeDatabase(connection_);
 }
 
+void Store::abandonAll()
+{
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase d = QSqlDatabase::database(name, false);
+        if (!d.isOpen())
+            continue;
+        const QVariant h = d.driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
+            sqlite3* s = *static_cast<sqlite3* const*>(h.data());
+            if (s && !sqlite3_get_autocommit(s))
+                QSqlQuery(d).exec(QStringLiteral("ROLLBACK"));
+        }
+        d.close();
+    }
+}
+
 QSqlDatabase Store::db() const { return QSqlDatabase::database(connection_, false); }
 
 void Store::checkTable(const TableDef& def)
@@ -319,17 +335,39 @@ void Store::exec(const QString& sql, const QString& failure)
 
 static QString savepoint(int depth) { return QStringLiteral("nivel%1").arg(depth); }
 
-void Store::begin()
+void Store::begin(int busyWaitMs)
 {
     if (depth_ == 0) {
-        exec(QStringLiteral("BEGIN IMMEDIATE"),
-             QStringLiteral("O banco de dados \"%1\" está ocupado por outro programa: %2"));
+        const bool shortWait = busyWaitMs >= 0 && handle_;
+        if (shortWait)
+            sqlite3_busy_timeout(static_cast<sqlite3*>(handle_), busyWaitMs);
+        QSqlQuery q(db());
+        const bool ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (shortWait)
+            sqlite3_busy_timeout(static_cast<sqlite3*>(handle_), busyTimeout_);
+        if (!ok) {
+            const QSqlError e = q.lastError();
+            const QString text = QStringLiteral("O banco de dados \"%1\" está ocupado por outro programa: %2")
+                                     .arg(fileName_, sqlErrorText(e));
+            if ((e.nativeErrorCode().toInt() & 0xff) == SQLITE_BUSY)
+                throw StoreBusyError(text);
+            throw StoreError(text);
+        }
         doomed_ = false;
     } else {
         exec(QStringLiteral("SAVEPOINT ") + savepoint(depth_ + 1),
              QStringLiteral("Não foi possível gravar no banco de dados \"%1\": %2"));
     }
     ++depth_;
+}
+
+void Store::probeWriteLock(int busyWaitMs)
+{
+    if (depth_ > 0)
+        return;
+    begin(busyWaitMs);
+    QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
+    depth_ = 0;
 }
 
 void Store::commit()

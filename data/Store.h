@@ -20,6 +20,13 @@ public:
     explicit StoreError(const QString& text) : Error(text) {}
 };
 
+// Another program held the store's write lock for longer than the caller
+// would wait; nothing was written and trying again later may succeed.
+class StoreBusyError : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
 class Store {
 public:
     // Shared: the store of the three programs (WAL, synced). Scratch: a work
@@ -53,7 +60,14 @@ public:
     // outer transaction, whose commit then rolls everything back and throws
     // StoreError. After every rollback of the outermost transaction each
     // table open on the store re-reads it (see Table::storeChanged).
-    void begin();
+    // busyWaitMs >= 0: how long the outermost BEGIN waits for another
+    // program's lock instead of the connection's busy timeout, so that the
+    // window's thread is not held for long (StoreBusyError when it runs out).
+    void begin(int busyWaitMs = -1);
+    // Whether the write lock can be had within busyWaitMs: takes it and
+    // lets it go at once (nothing written, no table re-reads). Throws
+    // StoreBusyError when another program holds it. Outside a transaction.
+    void probeWriteLock(int busyWaitMs);
     void commit();
     void rollback();
     bool inTransaction() const { return depth_ > 0; }
@@ -77,6 +91,12 @@ public:
     // error on failure, leaving any existing target untouched.
     bool backupTo(const QString& target, QString* error,
                   const std::function<void(int, int)>& progress = {}) const;
+
+    // A program ending on a signal while a handler is half-way: every
+    // database connection of the process is closed at once, an open
+    // transaction rolled back, so nothing half-made is kept and the
+    // write-ahead log is folded in. No table may be used afterwards.
+    static void abandonAll();
 
     static constexpr int kDefaultBusyTimeoutMs = 8000;
     static int busyTimeoutMs() { return kDefaultBusyTimeoutMs; } // the default
@@ -106,7 +126,7 @@ private:
 // RAII: rolls back unless committed.
 class Transaction {
 public:
-    explicit Transaction(Store& s) : store_(s) { store_.begin(); }
+    explicit Transaction(Store& s, int busyWaitMs = -1) : store_(s) { store_.begin(busyWaitMs); }
     ~Transaction() { if (!done_) { try { store_.rollback(); } catch (...) {} } }
     void commit() { store_.commit(); done_ = true; }
     Transaction(const Transaction&) = delete;

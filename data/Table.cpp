@@ -109,9 +109,36 @@ Table::Key Table::keyFromQuery(const QSqlQuery& q, int firstKeyColumn) const
 {
     Key k{0, 0};
     const int n = keyless() ? 1 : std::min(2, keyCount());
-    for (int i = 0; i < n; ++i)
-        k[size_t(i)] = q.value(firstKeyColumn + i).toLongLong();
+    for (int i = 0; i < n; ++i) {
+        const QVariant v = q.value(firstKeyColumn + i);
+        // A key that is not an integer (another program wrote text there)
+        // would read as 0 and show another row's data.
+        if (!keyless() && !isIntegerKey(v))
+            throw DatasetError(badKeyText(q, firstKeyColumn, i));
+        k[size_t(i)] = v.toLongLong();
+    }
     return k;
+}
+
+bool Table::isIntegerKey(const QVariant& v)
+{
+    const int t = v.typeId();
+    return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::ULongLong || t == QMetaType::UInt;
+}
+
+QString Table::badKeyText(const QSqlQuery& q, int firstKeyColumn, int bad) const
+{
+    const QVariant v = q.value(firstKeyColumn + bad);
+    QString value = v.isNull() ? QStringLiteral("vazio") : QStringLiteral("\"%1\"").arg(v.toString().left(40));
+    QStringList row;
+    for (int i = 0; i < std::min(2, keyCount()); ++i)
+        if (i != bad)
+            row << QStringLiteral("%1 = %2").arg(def_.fields[keyIdx_[size_t(i)]].name, q.value(firstKeyColumn + i).toString().left(40));
+    QString text = QStringLiteral("A tabela \"%1\" tem um valor inválido no campo \"%2\": %3 não é um número inteiro")
+                       .arg(def_.name, def_.fields[keyIdx_[size_t(bad)]].name, value);
+    if (!row.isEmpty())
+        text += QStringLiteral(" (na linha de %1)").arg(row.join(QStringLiteral(", ")));
+    return text + QStringLiteral(". A linha não pode ser mostrada; corrija o banco de dados ou restaure um backup.");
 }
 
 // The stored fields in their order, as every row query of this table lists them.
@@ -1221,10 +1248,17 @@ void Table::loadGroups(qint64 wanted) const
                                  list.join(QLatin1Char(',')), keyCols.join(QLatin1Char(',')))))
         throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: %2").arg(def_.name, sqlErrorText(qGroups_->lastError())));
     const int keyColumn = int(storedIdx_.size());
-    while (qGroups_->next()) {
-        Record r = readRecord(*qGroups_);
-        const qint64 v = r.at(detailIdx_).toLongLong();
-        groups_[v].emplace_back(keyFromQuery(*qGroups_, keyColumn), std::move(r));
+    try {
+        while (qGroups_->next()) {
+            Record r = readRecord(*qGroups_);
+            const qint64 v = r.at(detailIdx_).toLongLong();
+            groups_[v].emplace_back(keyFromQuery(*qGroups_, keyColumn), std::move(r));
+        }
+    } catch (...) {
+        // No group is kept half-read.
+        qGroups_->finish();
+        groups_.clear();
+        throw;
     }
     qGroups_->finish();
 }

@@ -163,6 +163,8 @@ private:
     bool keyless() const { return keyIdx_.empty(); }
     QStringList keyColumns() const;
     Key keyFromQuery(const QSqlQuery& q, int firstKeyColumn) const;
+    static bool isIntegerKey(const QVariant& v);
+    QString badKeyText(const QSqlQuery& q, int firstKeyColumn, int bad) const;
     Record readRecord(const QSqlQuery& q) const;
     void loadQueryRows();
     bool findStoredKey(const QVariantList& key);

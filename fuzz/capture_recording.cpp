@@ -144,7 +144,7 @@ struct Harness {
             p.fieldByName(QStringLiteral("Descricao")).setValue(QStringLiteral("SPRINT %1").arg(n));
             p.post();
         }
-        CaptureJournal{tables.store()}; // its table
+        CaptureJournal{tables.store()}; // its file
         block.Create(true);
     }
     ~Harness() { Dialogs::install(nullptr); }
@@ -152,8 +152,12 @@ struct Harness {
     void clear()
     {
         QSqlQuery q(tables.store().db());
-        for (const char* sql : {"DELETE FROM maval", "DELETE FROM saval", "DELETE FROM capturajornal"})
+        for (const char* sql : {"DELETE FROM maval", "DELETE FROM saval"})
             fuzzCheck(q.exec(QLatin1String(sql)), "the store could not be emptied");
+        {
+            CaptureJournal journal(tables.store());
+            journal.setSetAside(false, journal.lastSeq());
+        }
         tables.storeChanged();
         CaptureHeader* h = block.Header();
         storeField(h->Count, 0);
@@ -264,6 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MessageHandler handler(*state, ui);
         IdlePoll poll(h.block, handler, ui);
         poll.setJournal(&journal);
+        poll.setStoredCheck([&recorder](const TestBuffer& t) { return recorder.storedAs(t); });
         drain(poll, ui, *state);
         fuzzCheck(ui.errors.isEmpty(), QStringLiteral("an error reached the user: ") + ui.errors.join(u'|'));
     }
@@ -280,6 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MessageHandler handler(*state, ui);
         IdlePoll poll(h.block, handler, ui);
         poll.setJournal(&journal);
+        poll.setStoredCheck([&recorder](const TestBuffer& t) { return recorder.storedAs(t); });
         poll.resume();
         if (!state->Resumed) {
             state->TestPending = false;

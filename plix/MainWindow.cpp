@@ -27,6 +27,7 @@
 #include "common/ProgramFolder.h"
 #include "common/Settings.h"
 #include "data/EvaluationTables.h"
+#include "data/Store.h"
 #include "tmap.h"
 #include <QAction>
 #include <QApplication>
@@ -122,6 +123,7 @@ bool TForm1::FormCreate()
     }
     poll_ = std::make_unique<IdlePoll>(*block_, *handler_, *this);
     poll_->setJournal(journal_.get());
+    poll_->setStoredCheck([this](const TestBuffer& t) { return recorder_->storedAs(t); });
     // 8.
     if (!block_->Existed()) {
         dialogs().showMessage(this, QStringLiteral("A captura do sensor de plixeiras não está em execução.\n"
@@ -189,7 +191,7 @@ void TForm1::refreshLiveGraphs()
 
 void TForm1::showProgress(int testNumber) { control_->showProgress(testNumber); }
 
-void TForm1::recordTest() { recorder_->recordTestOrKeep(this); }
+void TForm1::recordTest() { recorder_->recordTestOrKeep(this, TestRecorder::WhenBusy::Hold); }
 
 void TForm1::resumeFromJournal()
 {
@@ -342,6 +344,14 @@ bool TForm1::closeOnSignal()
     return closed_;
 }
 
+void TForm1::abandonOnSignal()
+{
+    pollTimer_->stop();
+    Store::abandonAll();
+    if (block_)
+        block_->Destroy();
+}
+
 // ---- Activation, minimise and restore ----------------------------------
 
 void TForm1::FormActivate()
@@ -422,15 +432,42 @@ void TForm1::recordPendingAtClose()
     // is resumed at the next start, not stored half nor thrown away.
     if (closingOnSignal_ && (state_.TestPending || state_.KeptForRetry))
         return;
+    // A test a dead service left whole in the block: its rest is still
+    // there, and the next start stores it with the tests after it.
+    if (leavingLeftover() && state_.TestPending)
+        return;
     BusyHold busy(state_);
     TestBuffer& t = state_.test;
-    if (state_.TestPending && dialogs().ask(this, QStringLiteral("Deseja salvar este teste?")) == No)
+    const bool pending = state_.TestPending;
+    if (pending && dialogs().ask(this, QStringLiteral("Deseja salvar este teste?")) == No)
         t.TestNumber = 0;
     if (t.TestNumber != 0) {
         t.TestNumber += kPendingBonus;
         recorder_->recordTestOrKeep(this);
     }
+    // The service may still send the rest of that test; it must not come
+    // back at the next start as an evaluation of its own (the journal keeps
+    // the mark).
+    if (pending && !state_.KeptForRetry)
+        state_.SetAside = true;
     state_.TestPending = false;
+}
+
+bool TForm1::leavingLeftover() const
+{
+    return poll_ && block_ && poll_->drainingLeftover() && !block_->Existed() && block_->Header()
+           && loadField(block_->Header()->Count) > 0;
+}
+
+void TForm1::tellLeftoverKept()
+{
+    if (!leavingLeftover() || closingOnSignal_)
+        return;
+    dialogs().showMessage(this, QStringLiteral("Ainda há %1 mensagens deixadas pelo serviço de captura (%2 testes "
+                                               "completos) que não foram gravadas. Elas ficam guardadas e serão "
+                                               "gravadas quando o programa for iniciado novamente.")
+                                    .arg(loadField(block_->Header()->Count))
+                                    .arg(endsWaiting(*block_)));
 }
 
 void TForm1::FormCloseQuery()
@@ -438,6 +475,8 @@ void TForm1::FormCloseQuery()
     recordPendingAtClose();
     if (poll_)
         poll_->settle();
+    // Unread messages keep the block (tmap leaves a block holding them).
+    tellLeftoverKept();
 
     // The block and the criteria go; the poll does not run after this.
     pollTimer_->stop();

@@ -70,6 +70,10 @@ public:
     // test still pending stays in the capture journal for the next start.
     // True once the window has closed; false while it cannot yet.
     bool closeOnSignal();
+    // A signal came while a dialog is open: the program ends without
+    // returning to it. Uncommitted changes are rolled back, a pending test
+    // stays journalled, and the block is released as at a close.
+    void abandonOnSignal();
     // The main window became the active window: every chart window goes.
     void FormActivate();
     // Starts a companion program beside plix and waits for its end;
@@ -161,6 +165,8 @@ private:
     bool pollOnce();
     void FormCloseQuery();
     void recordPendingAtClose();
+    bool leavingLeftover() const;
+    void tellLeftoverKept();
     void resumeFromJournal();
     void closeRequestedWindow();
     bool activatedFromOwnForm() const;

@@ -39,6 +39,7 @@ int runPlix(QApplication& app)
     }
     QObject::connect(main.get(), &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     TerminationSignal termination([w = main.get()] { return w->closeOnSignal(); });
+    termination.setAbandon([w = main.get()] { w->abandonOnSignal(); });
     main->FormCreate();
     return app.exec();
 }

@@ -45,6 +45,8 @@ int runViewer(QApplication& app)
     }
     QObject::connect(window.get(), &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     TerminationSignal termination([w = window.get()] { return w->closeOnSignal(); });
+    // The observation being edited is not posted: it is dropped with the rest.
+    termination.setAbandon([] { Store::abandonAll(); });
     window->FormCreate();
     window->show();
     return app.exec();

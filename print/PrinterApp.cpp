@@ -5,6 +5,7 @@
 #include "common/Guard.h"
 #include "common/ProgramFolder.h"
 #include "common/TerminationSignal.h"
+#include "data/Store.h"
 #include "common/Translations.h"
 #include <QApplication>
 #include <QDir>
@@ -30,6 +31,7 @@ int runPrinter(QApplication& app)
     QObject::connect(&form, &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // A logout or kill closes the window as its close box does.
     TerminationSignal termination([&form] { return form.close(); });
+    termination.setAbandon([] { Store::abandonAll(); });
     // Placed before it is shown, so the window manager keeps the title bar on screen.
     form.FormCreate();
     form.show();

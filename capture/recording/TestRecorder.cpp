@@ -6,15 +6,17 @@
 #include "data/EvaluationCopies.h"
 #include "data/EvaluationTables.h"
 #include "data/Metrics.h"
+#include "data/Store.h"
+#include <QSqlQuery>
+#include <QVariant>
 
 namespace zarnel {
 
 namespace {
 
-void warn(QWidget* parent, int testNumber, const char* text)
+metrics::Warning warning(int testNumber, const char* text)
 {
-    dialogs().message(parent, QStringLiteral("Erro - Teste ") + QString::number(testNumber),
-                      QString::fromUtf8(text), MsgIcon::Warning, Ok);
+    return {QStringLiteral("Erro - Teste ") + QString::number(testNumber), QString::fromUtf8(text)};
 }
 
 } // namespace
@@ -38,14 +40,8 @@ QDate TestRecorder::askValidDate(QWidget* parent, int testNumber, int day, int m
     }
 }
 
-bool TestRecorder::resolveExisting(QWidget* parent, int number, BackgroundTables& bg)
+bool TestRecorder::askReplace(QWidget* parent, int number)
 {
-    // The recording's own maval has no filter: an evaluation the spreadsheet's
-    // criteria hide is found all the same.
-    Table& maval = bg.maval();
-    Table& saval = bg.saval();
-    if (!maval.findKey(number))
-        return true;
     bool replace = false;
     if (flags_.OverwriteAll)
         replace = true;
@@ -62,8 +58,6 @@ bool TestRecorder::resolveExisting(QWidget* parent, int number, BackgroundTables
         }
         return false;
     }
-    saval.deleteAll();
-    maval.deleteRecord();
     if (!flags_.OverwriteAllAsked && !flags_.SkipAll) {
         flags_.OverwriteAll = dialogs().ask(parent, QStringLiteral("Sobrepor todos os próximos Testes já existentes "
                                                                    "(os dados gravados anteriormente serão perdidos)?"))
@@ -73,7 +67,7 @@ bool TestRecorder::resolveExisting(QWidget* parent, int number, BackgroundTables
     return true;
 }
 
-void TestRecorder::writeEvaluation(QWidget* parent, BackgroundTables& bg)
+void TestRecorder::writeEvaluation(const QDate& date, BackgroundTables& bg, QList<metrics::Warning>& warnings)
 {
     TestBuffer& t = state_.test;
     Table& maval = bg.maval();
@@ -87,7 +81,7 @@ void TestRecorder::writeEvaluation(QWidget* parent, BackgroundTables& bg)
 
     maval.append();
     maval.fieldByName(QStringLiteral("Avaliacao")).setValue(number);
-    maval.fieldByName(QStringLiteral("Data")).setValue(askValidDate(parent, number, t.Day, t.Month, t.Year));
+    maval.fieldByName(QStringLiteral("Data")).setValue(date);
 
     maval.fieldByName(QStringLiteral("AvaliadoN")).setValue(int(t.Athlete));
     if (const auto athlete = avaliados.lookup(int(t.Athlete)))
@@ -149,41 +143,75 @@ void TestRecorder::writeEvaluation(QWidget* parent, BackgroundTables& bg)
         fMa.setValue(acc.metres);
         fTa.setValue(acc.timeMs);
         if (acc.msFailed)
-            warn(parent, number, "Erro ao calcular M/S! Valor ficará zerado.");
+            warnings.append(warning(number, "Erro ao calcular M/S! Valor ficará zerado."));
         fMsa.setValue(acc.ms);
         fKmha.setValue(acc.kmh);
         if (acc.accFailed)
-            warn(parent, number, "Erro ao calcular Aceleração! Valor ficará zerado.");
+            warnings.append(warning(number, "Erro ao calcular Aceleração! Valor ficará zerado."));
         fAcca.setValue(acc.acceleration);
         saval.post();
     }
 
-    for (const metrics::Warning& w : metrics::recalcAggregates(maval, saval))
-        dialogs().message(parent, w.caption, w.text, MsgIcon::Warning, Ok);
+    warnings += metrics::recalcAggregates(maval, saval);
 }
 
-bool TestRecorder::recordTest(QWidget* parent)
+void TestRecorder::clearJournal()
+{
+    if (!journal)
+        return;
+    try {
+        journal->clearThrough(journal->current());
+    } catch (const StoreError&) {
+        // Left in the journal: the next start finds the test stored and
+        // drops it (IdlePoll::resume).
+    }
+}
+
+bool TestRecorder::recordTest(QWidget* parent, WhenBusy busy)
 {
     Table& maval = tables_.maval();
-    const int number = state_.test.TestNumber;
-    {
+    const TestBuffer& t = state_.test;
+    const int number = t.TestNumber;
+    const int lockWait = busy == WhenBusy::Hold ? recordingLockWaitMs() : -1;
+    // Not asked at all while another program holds the store: the poll
+    // tries again later, and the questions would come back with each try.
+    if (busy == WhenBusy::Hold)
+        tables_.store().probeWriteLock(lockWait);
+    // Questions first, while nothing is locked.
+    const QDate date = askValidDate(parent, number, t.Day, t.Month, t.Year);
+    bool replace = false;
+    QList<metrics::Warning> warnings;
+    for (;;) {
         // Written through the recording's own maval and saval: whatever a
         // window shows or edits meanwhile (the poll runs inside its dialogs)
         // is neither moved nor posted nor cancelled. A failure rolls the
         // whole evaluation back.
         BackgroundTables bg(tables_);
-        Transaction tx(tables_.store());
-        if (!resolveExisting(parent, number, bg)) {
-            if (journal)
-                journal->clearThrough(journal->current());
-            tx.commit();
-            return false; // nothing else was written
+        if (!replace && bg.maval().lookup(number)) {
+            if (!askReplace(parent, number)) {
+                clearJournal();
+                return false; // nothing was written
+            }
+            replace = true;
         }
-        writeEvaluation(parent, bg);
-        if (journal)
-            journal->clearThrough(journal->current());
+        Transaction tx(tables_.store(), lockWait);
+        if (bg.maval().findKey(number)) {
+            // Written by another program while the question was open.
+            if (!replace)
+                continue;
+            bg.saval().deleteAll();
+            bg.maval().deleteRecord();
+        }
+        warnings.clear();
+        writeEvaluation(date, bg, warnings);
         tx.commit();
+        break;
     }
+    // Stored first, then cleared: a crash between the two leaves a test the
+    // next start finds stored.
+    clearJournal();
+    for (const metrics::Warning& w : warnings)
+        dialogs().message(parent, w.caption, w.text, MsgIcon::Warning, Ok);
     // The windows' maval and saval show the new evaluation now, or once the
     // edit a window has open ends.
     tables_.maval().storeChanged();
@@ -213,12 +241,16 @@ bool TestRecorder::recordTest(QWidget* parent)
 
 namespace zarnel {
 
-bool TestRecorder::recordTestOrKeep(QWidget* parent)
+bool TestRecorder::recordTestOrKeep(QWidget* parent, WhenBusy busy)
 {
     for (;;) {
         QString reason;
         try {
-            return recordTest(parent);
+            return recordTest(parent, busy);
+        } catch (const StoreBusyError& e) {
+            if (busy == WhenBusy::Hold)
+                throw;
+            reason = e.text();
         } catch (const StoreError& e) {
             reason = e.text();
         } catch (const DatasetError& e) {
@@ -239,6 +271,49 @@ bool TestRecorder::recordTestOrKeep(QWidget* parent)
             setDeferredStop();
         return false;
     }
+}
+
+} // namespace zarnel
+
+namespace zarnel {
+
+StoredAs TestRecorder::storedAs(const TestBuffer& t) const
+{
+    // The rows the recording writes: the reaction row when it has a time,
+    // then splits 1..LastSensor; compared by number and time.
+    std::vector<std::pair<int, qint64>> want;
+    if (t.entries[0].Time != 0)
+        want.emplace_back(0, t.entries[0].Time);
+    const int last = std::min<int>(t.LastSensor, TestBuffer::kMaxSensor);
+    for (int i = 1; i <= last; ++i)
+        want.emplace_back(i, t.entries[size_t(i)].Time);
+    auto sameAs = [&](int number) {
+        QSqlQuery q(tables_.store().db());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM maval WHERE Avaliacao = ?"));
+        q.addBindValue(number);
+        if (!q.exec() || !q.next() || q.value(0).toInt() != 1)
+            return false;
+        q.finish();
+        q.prepare(QStringLiteral("SELECT Sequencia, Milisegundos FROM saval WHERE Avaliacao = ? ORDER BY Sequencia"));
+        q.addBindValue(number);
+        if (!q.exec())
+            return false;
+        std::size_t i = 0;
+        while (q.next()) {
+            if (i >= want.size() || q.value(0).toInt() != want[i].first || q.value(1).toLongLong() != want[i].second)
+                return false;
+            ++i;
+        }
+        return i == want.size();
+    };
+    if (t.TestNumber <= 0 || want.empty())
+        return StoredAs::No;
+    if (sameAs(t.TestNumber))
+        return StoredAs::Whole;
+    if (sameAs(t.TestNumber + 100000))
+        return StoredAs::SavedAtClose;
+    return StoredAs::No;
 }
 
 } // namespace zarnel

@@ -3,9 +3,13 @@
 // with the copied catalogue data, the reaction row, one saval row per split
 // with accumulated figures, then the aggregates. Everything up to the
 // aggregates is one transaction, so a failure or a crash leaves the old
-// evaluation or the new one, never a part.
+// evaluation or the new one, never a part. Every question (the date, "já
+// existe") is asked before the transaction and every warning shown after
+// it: no lock is held while a coach answers.
+#include "IdlePoll.h"
 #include "RecordingFlags.h"
 #include "TestBuffer.h"
+#include "data/Metrics.h"
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -32,26 +36,38 @@ public:
     // Sets the main window's deferred-stop mark.
     std::function<void()> setDeferredStop;
     // The journal of taken messages (not owned): the rows of the recorded
-    // test go in the transaction that stores it.
+    // test are cleared once it is stored.
     CaptureJournal* journal = nullptr;
+
+    // What a recording does when another program holds the store.
+    enum class WhenBusy {
+        Ask,  // waits the store's busy timeout, then asks to try again
+        Hold, // waits briefly and throws StoreBusyError: the poll tries again
+    };
 
     // Records state.test under its TestNumber. Returns false when the user
     // kept an existing evaluation. Throws DatasetError/StoreError when the
-    // store refuses; nothing is then changed.
-    bool recordTest(QWidget* parent = nullptr);
+    // store refuses (StoreBusyError with Hold); nothing is then changed.
+    bool recordTest(QWidget* parent = nullptr, WhenBusy busy = WhenBusy::Ask);
 
     // recordTest, and while the store refuses (another program holds it,
     // say) the user is asked to try again, naming the test. A No keeps the
     // test in the journal, unstored, and stops the capture; the next capture
-    // start stores it. Never drops the test.
-    bool recordTestOrKeep(QWidget* parent = nullptr);
+    // start stores it. Never drops the test. With Hold a busy store is not
+    // asked about: StoreBusyError goes to the caller.
+    bool recordTestOrKeep(QWidget* parent = nullptr, WhenBusy busy = WhenBusy::Ask);
+
+    // Whether test is stored already, exactly as it is (splits and times):
+    // under its number or, saved at a close, under its number + 100000.
+    StoredAs storedAs(const TestBuffer& test) const;
 
     // The test date, or the question loop for a valid one.
     static QDate askValidDate(QWidget* parent, int testNumber, int day, int month, int year);
 
 private:
-    bool resolveExisting(QWidget* parent, int number, BackgroundTables& bg);
-    void writeEvaluation(QWidget* parent, BackgroundTables& bg);
+    bool askReplace(QWidget* parent, int number);
+    void writeEvaluation(const QDate& date, BackgroundTables& bg, QList<metrics::Warning>& warnings);
+    void clearJournal();
 
     EvaluationTables& tables_;
     CaptureState& state_;

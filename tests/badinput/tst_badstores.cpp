@@ -244,9 +244,9 @@ private slots:
             QCOMPARE(status, 0);
             QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).text));
             QCOMPARE(rowsIn(store, QStringLiteral("maval")), bad == Bad::Empty ? 0 : evaluations);
-            // Showing and printing stored texts writes nothing (plix adds its
-            // capture journal to a store it opens).
-            if (bad != Bad::Empty && programUnderTestName() != QLatin1String("plix"))
+            // Opening, showing and printing stored texts writes nothing (plix
+            // keeps its capture journal in a file of its own).
+            if (bad != Bad::Empty)
                 QCOMPARE(fileDigest(store), storeBefore);
             return;
         }

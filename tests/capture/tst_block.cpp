@@ -11,6 +11,7 @@
 #include "tmap.h"
 #include <QFile>
 #include <QTest>
+#include <csignal>
 #include <atomic>
 #include <thread>
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <semaphore.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,8 +139,80 @@ private slots:
         const CaptureHeader* h = block.Header();
         QCOMPARE((QList<int>{h->Count, h->ReadIndex, h->WriteIndex}), (QList<int>{1, 1, 2}));
         QCOMPARE(int(block.Slot(1)[0]), 1);
+        // Untaken, it stays in the block for the next start.
         block.Destroy();
-        QVERIFY(!exists(names.memoryFile()));
+        QVERIFY(block.keptForUnread());
+        QVERIFY(exists(names.memoryFile()));
+        tmap again(names);
+        again.Create(true);
+        QCOMPARE(again.Leftover(), 1);
+    }
+
+    // A block whose creator was killed (plix without a service, or a service
+    // with nothing unread) is removed by the next start when no process
+    // holds it: the start finds a new block (another inode), and its close
+    // leaves nothing in /dev/shm. A block another live plix holds, or one
+    // with unread messages, stays.
+    void staleBlockIsRemovedAtTheNextStart_data()
+    {
+        QTest::addColumn<QString>("creator");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("plix killed") << QStringLiteral("plix killed") << true;
+        QTest::newRow("service killed, nothing unread") << QStringLiteral("service killed") << true;
+        QTest::newRow("plix still running") << QStringLiteral("plix running") << false;
+        QTest::newRow("service killed, a message unread") << QStringLiteral("service killed unread") << false;
+    }
+
+    void staleBlockIsRemovedAtTheNextStart()
+    {
+        QFETCH(QString, creator);
+        QFETCH(bool, removed);
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            // Each holds the block as its program does until it is killed.
+            ServiceBlock service(names);
+            tmap plix(names);
+            if (creator.startsWith(QLatin1String("plix")))
+                plix.Create(true);
+            else if (!service.open() || (creator.endsWith(QLatin1String("unread")) && !write(service, encodeControlMessage(1))))
+                _exit(1);
+            const char c = 'r';
+            if (::write(ready[1], &c, 1) != 1)
+                _exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char c = 0;
+        QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+        ::close(ready[0]);
+        struct stat before {};
+        QCOMPARE(::stat(names.memoryFile().constData(), &before), 0);
+        const bool killFirst = creator != QLatin1String("plix running");
+        if (killFirst) {
+            ::kill(child, SIGKILL);
+            QCOMPARE(waitpid(child, nullptr, 0), child);
+        }
+
+        {
+            tmap block(names);
+            block.Create(true);
+            QVERIFY(!block.Existed());
+            struct stat after {};
+            QCOMPARE(::stat(names.memoryFile().constData(), &after), 0);
+            QCOMPARE(after.st_ino != before.st_ino, removed);
+        }
+        if (!killFirst) {
+            // The other plix's block is still there.
+            QVERIFY(exists(names.memoryFile()));
+            ::kill(child, SIGKILL);
+            QCOMPARE(waitpid(child, nullptr, 0), child);
+        } else {
+            QCOMPARE(exists(names.memoryFile()), !removed);
+        }
     }
 
     // The tests a dead service left unread are taken without a capture

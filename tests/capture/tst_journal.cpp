@@ -11,9 +11,17 @@
 #include "TestHome.h"
 #include "common/ScriptedDialogs.h"
 #include "data/EvaluationTables.h"
+#include "TestRecorder.h"
+#include "data/Store.h"
 #include "tmap.h"
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
 #include <QTest>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace zarnel;
 using zarnel::test::FakeCaptureUi;
@@ -52,6 +60,25 @@ void send(ServiceBlock& service, const std::vector<QByteArray>& messages)
 {
     for (const QByteArray& m : messages)
         QVERIFY(service.write(reinterpret_cast<const uchar*>(m.constData()), int(m.size())));
+}
+
+QByteArray sha(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+int count(Store& s, const QString& sql)
+{
+    QSqlQuery q(s.db());
+    return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
+}
+
+void journalAgain(CaptureJournal& j, const QByteArray& m)
+{
+    j.append(1, {reinterpret_cast<const uchar*>(m.constData()), std::size_t(m.size())});
 }
 
 // Steps until nothing waits.
@@ -174,6 +201,143 @@ private slots:
         QCOMPARE(int(p.ui.recorded.size()), 1);
         QCOMPARE(p.ui.recorded.front().testNumber, 9);
         QVERIFY(p.journal.isEmpty());
+    }
+
+    // The store and the journal commit apart. A crash after a test was
+    // stored and before its journal rows were cleared leaves the rows; the
+    // next start recognises the stored test (whole, or saved at a close as
+    // test + 100000) and drops them: no question, nothing stored twice, and
+    // the rest of a test saved at a close is set aside.
+    void testStoredBeforeItsRowsWereClearedIsDropped_data()
+    {
+        QTest::addColumn<bool>("savedAtClose");
+        QTest::newRow("stored whole") << false;
+        QTest::newRow("saved at a close") << true;
+    }
+
+    void testStoredBeforeItsRowsWereClearedIsDropped()
+    {
+        QFETCH(bool, savedAtClose);
+        const std::vector<QByteArray> t = oneTest(7);
+        {
+            CapturePath first(home->path(), names);
+            RecordingFlags flags;
+            TestRecorder recorder(first.tables, first.state, flags);
+            recorder.journal = &first.journal;
+            first.ui.onRecord = [&] { recorder.recordTest(); };
+            send(*service, savedAtClose ? std::vector<QByteArray>{t[0], t[1]} : t);
+            drain(first);
+            if (savedAtClose) {
+                first.state.test.TestNumber += 100000; // as the close does
+                QVERIFY(recorder.recordTest());
+            }
+            QVERIFY(first.journal.isEmpty());
+            // The crash: the rows come back as they were before the clear,
+            // and the end of test (or the rest) still waits in the ring.
+            journalAgain(first.journal, t[1]);
+            if (!savedAtClose) {
+                journalAgain(first.journal, t[2]);
+                send(*service, {t[3]});
+            } else {
+                send(*service, {t[2], t[3]});
+            }
+        }
+        send(*service, oneTest(8));
+        ScriptedDialogs dialogs;
+        CapturePath second(home->path(), names);
+        RecordingFlags flags;
+        TestRecorder recorder(second.tables, second.state, flags);
+        second.poll.setStoredCheck([&](const TestBuffer& b) { return recorder.storedAs(b); });
+        second.poll.resume();
+        drain(second);
+        QVERIFY(dialogs.calls().isEmpty());
+        QCOMPARE(int(second.ui.recorded.size()), 1);
+        QCOMPARE(second.ui.recorded.front().testNumber, 8);
+        QVERIFY(second.journal.isEmpty());
+        const int number = savedAtClose ? 100007 : 7;
+        QCOMPARE(count(second.tables.store(), QStringLiteral("SELECT COUNT(*) FROM saval WHERE Avaliacao=%1").arg(number)),
+                 savedAtClose ? 3 : 5);
+        QCOMPARE(count(second.tables.store(), QStringLiteral("SELECT COUNT(*) FROM maval")), 1);
+    }
+
+    // The journal is a file of its own beside the store: opening the store
+    // with its journal and reading it leaves the store's bytes as they were.
+    // Rows an earlier version kept in the store move to the file.
+    void journalLivesBesideTheStore()
+    {
+        const QString store = QDir(home->path()).filePath(QStringLiteral("zarnel.db"));
+        { EvaluationTables create(home->path(), false); }
+        const QByteArray before = sha(store);
+        {
+            EvaluationTables tables(home->path(), false);
+            CaptureJournal journal(tables.store());
+            for (tables.maval().first(); !tables.maval().eof(); tables.maval().next()) {
+            }
+            QVERIFY(journal.isEmpty());
+            QCOMPARE(journal.fileName(), QDir(home->path()).filePath(QStringLiteral("capturajornal.db")));
+        }
+        QCOMPARE(sha(store), before);
+        QVERIFY(QFile::exists(QDir(home->path()).filePath(QStringLiteral("capturajornal.db"))));
+
+        {
+            EvaluationTables tables(home->path(), false);
+            QSqlQuery q(tables.store().db());
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE capturajornal (Sequencia INTEGER NOT NULL PRIMARY KEY, "
+                                          "Posicao INTEGER NOT NULL, Mensagem BLOB NOT NULL)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO capturajornal VALUES (1, 4, x'01000000000000')")));
+        }
+        EvaluationTables tables(home->path(), false);
+        CaptureJournal journal(tables.store());
+        const std::vector<CaptureJournal::Entry> rows = journal.entries();
+        QCOMPARE(int(rows.size()), 1);
+        QCOMPARE(rows.front().slot, 4);
+        QVERIFY(!tables.store().db().tables().contains(QStringLiteral("capturajornal")));
+    }
+
+    // The journal's errors are Portuguese, never the driver's English text:
+    // a folder where its file should be, and a disk that fills up.
+    void journalErrorsArePortuguese_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a folder in its place") << false << QStringLiteral("não foi possível abrir");
+        QTest::newRow("disk full") << true << QStringLiteral("disco");
+    }
+
+    void journalErrorsArePortuguese()
+    {
+        QFETCH(bool, fullDisk);
+        QFETCH(QString, why);
+        const QString file = QDir(home->path()).filePath(QStringLiteral("capturajornal.db"));
+        if (!fullDisk)
+            QVERIFY(QDir().mkpath(file));
+        QString text;
+        {
+            struct rlimit old {};
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            if (fullDisk) {
+                struct rlimit small = old;
+                small.rlim_cur = 6000; // the file and its log cannot grow past it
+                ::setrlimit(RLIMIT_FSIZE, &small);
+            }
+            try {
+                CaptureJournal journal(file);
+                const QByteArray big(1500, 'x');
+                for (int i = 0; i < 20; ++i)
+                    journalAgain(journal, big);
+            } catch (const StoreError& e) {
+                text = e.userText();
+            }
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        }
+        qInfo("%s", qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("diário de captura")), qPrintable(text));
+        text.remove(file);
+        QVERIFY2(text.contains(why, Qt::CaseInsensitive), qPrintable(text));
+        for (const char* english : {"database", "disk", "full", "Unable", "fetch", "row", "file", "out of memory"})
+            QVERIFY2(!text.contains(QLatin1String(english)), qPrintable(text));
     }
 };
 

@@ -2,6 +2,7 @@
 // only once no modal dialog is open and no nested loop runs.
 #include "common/TerminationSignal.h"
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
@@ -97,6 +98,36 @@ private slots:
         outer.exec();
         QCOMPARE(closesInside, 0);
         QCOMPARE(closes, 1);
+    }
+
+    // A modal dialog nobody answers: after the grace the program is
+    // abandoned from inside the dialog's loop, and the dialog's caller never
+    // gets an answer back before that.
+    void unansweredDialogIsAbandoned()
+    {
+        int closes = 0;
+        int abandoned = 0;
+        bool ended = false;
+        TerminationSignal term([&] { return ++closes > 0; });
+        QDialog dialog;
+        dialog.setModal(true);
+        term.setAbandon([&] { ++abandoned; }, [&] {
+            ended = true;
+            dialog.done(2); // what the process's end stands for here
+        });
+        QTimer::singleShot(0, &dialog, [] { ::raise(SIGTERM); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, &dialog, &QDialog::reject);
+        watchdog.start(30000);
+        QElapsedTimer took;
+        took.start();
+        QCOMPARE(dialog.exec(), 2);
+        QVERIFY(took.elapsed() >= TerminationSignal::kGraceMs);
+        QCOMPARE(abandoned, 1);
+        QVERIFY(ended);
+        QCOMPARE(closes, 0);
+        QVERIFY(term.done());
     }
 
     void windowThatRefusesIsAskedAgain()

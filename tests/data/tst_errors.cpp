@@ -4,6 +4,7 @@
 #include "data/DatasetError.h"
 #include "data/Schema.h"
 #include "data/Store.h"
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -35,6 +36,55 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, contains);
         QVERIFY2(sqliteErrorText(code).contains(contains), qPrintable(sqliteErrorText(code)));
+    }
+
+    // Another program wrote text into key fields: the row is never shown as
+    // another row's data; reading it says, in Portuguese, which table, field
+    // and row hold the wrong value.
+    void textInAKeyFieldIsNamed_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("evaluation");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("split number") << "UPDATE saval SET Sequencia='S'||Sequencia WHERE Avaliacao<=1" << 1
+                                      << QStringList{"\"saval\"", "\"Sequencia\"", "\"S0\"", "Avaliacao = 1"};
+        QTest::newRow("one split of another evaluation")
+            << "UPDATE saval SET Sequencia='S1' WHERE Avaliacao=2 AND Sequencia=1" << 2
+            << QStringList{"\"saval\"", "\"Sequencia\"", "\"S1\"", "Avaliacao = 2"};
+    }
+    void textInAKeyFieldIsNamed()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, evaluation);
+        QFETCH(QStringList, named);
+        {
+            DataFixture fx;
+            for (int n = 1; n <= 3; ++n)
+                fx.addEvaluation(n, 2, 162, {{10, 2000}, {10, 1000}});
+            QSqlQuery q(fx.db->store().db());
+            QVERIFY(q.exec(sql));
+            QString text;
+            try {
+                fx.db->maval().refresh();
+                fx.db->saval().refresh();
+                QVERIFY(fx.db->maval().findKey(evaluation ? evaluation : 1));
+                Table& saval = fx.db->saval();
+                // Every split shown belongs to the evaluation and is there once.
+                QSet<int> seen;
+                for (saval.first(); !saval.eof(); saval.next()) {
+                    QCOMPARE(saval.fieldByName(QStringLiteral("Avaliacao")).asInteger(), evaluation ? evaluation : 1);
+                    const int s = saval.fieldByName(QStringLiteral("Sequencia")).asInteger();
+                    QVERIFY2(!seen.contains(s), "a split shown twice");
+                    seen.insert(s);
+                }
+            } catch (const DatasetError& e) {
+                text = e.userText();
+            }
+            QVERIFY2(!text.isEmpty(), "the wrong value passed without a word");
+            for (const QString& n : named)
+                QVERIFY2(text.contains(n), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("não é um número inteiro")), qPrintable(text));
+        }
     }
 
     void layerPhrasesArePortugueseForTheUser_data()

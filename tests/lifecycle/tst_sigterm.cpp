@@ -7,6 +7,8 @@
 #include "SimProcess.h"
 #include "TestHome.h"
 #include "data/EvaluationTables.h"
+#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -48,6 +50,21 @@ QString integrity(const QString& file)
     }
     QSqlDatabase::removeDatabase(conn);
     return result;
+}
+
+QByteArray sha(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+bool runStoreWriter(const QString& folder, const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(STORE_WRITER), QStringList{folder} + args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 QByteArray halfTest()
@@ -94,6 +111,7 @@ private slots:
                 CaptureJournal(db.store()).append(3, {reinterpret_cast<const uchar*>(pending.constData()),
                                                       std::size_t(pending.size())});
         }
+        const QByteArray storeBefore = sha(store);
         const QByteArray suffix = "-term" + QByteArray::number(::getpid());
         QProcess sim;
         if (pendingTest)
@@ -123,6 +141,9 @@ private slots:
         // The last connection closed cleanly takes its log with it.
         QVERIFY(!QFile::exists(store + QStringLiteral("-wal")));
         QCOMPARE(integrity(store), QStringLiteral("ok"));
+        // Opening and closing never writes the store (the journal has a
+        // file of its own).
+        QCOMPARE(sha(store), storeBefore);
         if (pendingTest) {
             stopSim(sim);
             EvaluationTables db(home.path());
@@ -132,6 +153,81 @@ private slots:
             QSqlQuery q(db.store().db());
             QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM maval")) && q.next());
             QCOMPARE(q.value(0).toInt(), 0);
+        }
+    }
+
+    // SIGTERM while a modal box is open and nobody answers it: the program
+    // ends within a few seconds all the same, status 0, with nothing posted
+    // half (the observation typed is not stored), the store untouched and
+    // closed, and plix's pending test still in its journal; no capture
+    // block is left behind.
+    void endsOnSigtermWithAModalBoxOpen_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("plix, no capture service") << QStringLiteral("plix")
+                                                  << QStringLiteral("A captura do sensor de plixeiras não está em execução.");
+        QTest::newRow("print") << QStringLiteral("print") << QStringLiteral("Relatório em preparação.");
+        QTest::newRow("plixaval, an observation not confirmed")
+            << QStringLiteral("plixaval") << QStringLiteral("Confirma a alteração na observação?");
+    }
+
+    void endsOnSigtermWithAModalBoxOpen()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, box);
+        TestHome home;
+        const QString store = home.file(QStringLiteral("zarnel.db"));
+        const QByteArray pending = halfTest();
+        const bool plix = program == QLatin1String("plix");
+        {
+            EvaluationTables db(home.path());
+            if (plix)
+                CaptureJournal(db.store()).append(3, {reinterpret_cast<const uchar*>(pending.constData()),
+                                                      std::size_t(pending.size())});
+        }
+        if (program == QLatin1String("plixaval")) {
+            QVERIFY(runStoreWriter(home.path(), {"athlete", "7", "JOAO SILVA"}));
+            QVERIFY(runStoreWriter(home.path(), {"evaluation", "105", "7"}));
+            QVERIFY(runStoreWriter(home.path(), {"evaluation", "106", "7"}));
+        }
+        const QByteArray storeBefore = sha(store);
+        const QByteArray suffix = "-modal" + QByteArray::number(::getpid());
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZARNEL_HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
+        env.insert(QStringLiteral("ZARNEL_SHM_SUFFIX"), QString::fromLatin1(suffix));
+        env.insert(QStringLiteral("ZARNEL_STARTUP_WAIT_MS"), QStringLiteral("0"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(MODAL_CHILD_DIR "/modal_child_") + program, {QStringLiteral("7"), QStringLiteral("105")});
+        QVERIFY(p.waitForStarted(10000));
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += p.readAllStandardOutput(), said.contains("modal ")
+                                  || p.state() == QProcess::NotRunning), 60000);
+        QVERIFY2(p.state() == QProcess::Running, said.constData());
+        QVERIFY2(QString::fromUtf8(said).contains(QStringLiteral("modal ") + box), said.constData());
+        QVERIFY(catches(p.processId(), SIGTERM));
+
+        QElapsedTimer took;
+        took.start();
+        ::kill(pid_t(p.processId()), SIGTERM);
+        QVERIFY2(p.waitForFinished(20000), "the program did not end");
+        qInfo("%s ended %lld ms after SIGTERM", qPrintable(program), took.elapsed());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(!QFile::exists(store + QStringLiteral("-wal")));
+        QCOMPARE(integrity(store), QStringLiteral("ok"));
+        // Nothing was posted: not the observation, nothing else.
+        QCOMPARE(sha(store), storeBefore);
+        QVERIFY(!QFile::exists(QString::fromLatin1("/dev/shm/qlvplixeira" + suffix)));
+        if (plix) {
+            EvaluationTables db(home.path());
+            const std::vector<CaptureJournal::Entry> kept = CaptureJournal(db.store()).entries();
+            QCOMPARE(int(kept.size()), 1);
+            QCOMPARE(kept.front().bytes, pending);
         }
     }
 };

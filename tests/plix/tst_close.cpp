@@ -12,7 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <sys/wait.h>
 #include <unistd.h>
+#include "MessageEncoder.h"
+#include "ServiceBlock.h"
 
 using namespace zarnel;
 using namespace zarnel::test;
@@ -126,6 +129,114 @@ private slots:
         const std::vector<CaptureJournal::Entry> kept = CaptureJournal(db.store()).entries();
         QCOMPARE(int(kept.size()), 1);
         QCOMPARE(kept.front().bytes, first);
+    }
+
+    // Closed in the middle of test 9003: the part taken is stored as 109003
+    // (or dropped), and the rest the service still sends never becomes an
+    // evaluation of its own at the next start; the next test is stored.
+    void restOfATestClosedHalfWayIsSetAside_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QList<int>>("stored");
+        QTest::newRow("saved") << int(Yes) << QList<int>{9004, 109003};
+        QTest::newRow("dropped") << int(No) << QList<int>{9004};
+    }
+
+    void restOfATestClosedHalfWayIsSetAside()
+    {
+        QFETCH(int, answer);
+        QFETCH(QList<int>, stored);
+        PlixFixture fx;
+        QVERIFY(fx.start());
+        fx.startCapture();
+        fx.sendTest(9003, splits(150, {{10, 2000}, {10, 1000}}), false);
+        QVERIFY(fx.drain());
+        fx.dialogs.clear();
+        fx.dialogs.answerButton(MsgButton(answer));
+        fx.w->close();
+        QCOMPARE(fx.dialogs.texts(), QStringList{"Deseja salvar este teste?"});
+
+        // The service goes on with the rest of 9003, then test 9004.
+        TestHeader h;
+        h.testNumber = 9003;
+        h.protocol = 3;
+        h.day = 15;
+        h.month = 3;
+        h.year = 24;
+        h.group = 1;
+        h.intervalsPerRun = 2;
+        h.athlete = 7;
+        const std::vector<RecordSpec> rest{{3, 10, 2000}, {4, 10, 1000}};
+        fx.send(encodeDataMessage(h, rest));
+        fx.send(encodeControlMessage(2));
+        fx.sendTest(9004, splits(160, {{10, 2100}, {10, 1100}}), true);
+
+        fx.w.reset();
+        fx.dialogs.clear();
+        QVERIFY(fx.start());
+        fx.startCapture();
+        QVERIFY(fx.drain());
+        QCOMPARE(fx.evaluations(), stored);
+        QVERIFY(!fx.dialogs.texts().join(u'|').contains(QStringLiteral("já existe")));
+    }
+
+    // A dead service left 20 whole tests unread; plix starts taking them and
+    // is closed at once: what is not stored stays in the block, the user is
+    // told so, and the next start stores the rest. Every test once.
+    void leftoverTestsStayInTheBlockAtClose()
+    {
+        PlixFixture fx(PlixFixture::Absent);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // The service: writes its tests and dies without removing the block.
+            ServiceBlock service(captureNames(fx.suffix));
+            if (!service.open())
+                ::_exit(1);
+            for (int n = 1; n <= 20; ++n) {
+                TestHeader h;
+                h.testNumber = 500 + n;
+                h.protocol = 3;
+                h.day = 15;
+                h.month = 3;
+                h.year = 24;
+                h.group = 1;
+                h.intervalsPerRun = 2;
+                h.athlete = 7;
+                const std::vector<QByteArray> messages{
+                    encodeControlMessage(1), encodeDataMessage(h, splits(150, {{10, 2000 + n}, {10, 1000}})),
+                    encodeControlMessage(2)};
+                for (const QByteArray& m : messages)
+                    service.write(reinterpret_cast<const uchar*>(m.constData()), int(m.size()));
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        QVERIFY(fx.start());
+        QVERIFY(fx.dialogs.texts().join(u'|').contains(QStringLiteral("Os testes completos serão gravados agora")));
+        QCoreApplication::processEvents(); // a few messages taken, not all
+        fx.dialogs.clear();
+        fx.w->close();
+        const QStringList told = fx.dialogs.texts();
+        QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("serão gravadas quando o programa for iniciado novamente")),
+                 qPrintable(told.join(u'|')));
+        QVERIFY(QFile::exists(QString::fromLatin1(captureNames(fx.suffix).memoryFile())));
+        const int storedAtClose = int(fx.evaluations().size());
+        QVERIFY(storedAtClose < 20);
+
+        fx.w.reset();
+        fx.dialogs.clear();
+        QVERIFY(fx.start());
+        QTRY_COMPARE_WITH_TIMEOUT(int(fx.evaluations().size()), 20, 30000);
+        QList<int> all;
+        for (int n = 1; n <= 20; ++n)
+            all << 500 + n;
+        QCOMPARE(fx.evaluations(), all);
+        fx.w->close();
+        // Nothing unread any more: the block goes with the close.
+        QVERIFY(!QFile::exists(QString::fromLatin1(captureNames(fx.suffix).memoryFile())));
     }
 
     void closeWithoutPendingTestAsksNothing()

@@ -59,7 +59,7 @@ public:
     void recordTest() override
     {
         say(QStringLiteral("record %1").arg(state_.test.TestNumber));
-        recorder_.recordTestOrKeep();
+        recorder_.recordTestOrKeep(nullptr, TestRecorder::WhenBusy::Hold);
     }
     bool deferredStopPending() const override { return false; }
     void clearDeferredStop() override {}
@@ -107,6 +107,7 @@ int main(int argc, char** argv)
         block.Create(true);
         IdlePoll poll(block, handler, ui);
         poll.setJournal(&journal);
+        poll.setStoredCheck([&recorder](const TestBuffer& t) { return recorder.storedAs(t); });
         poll.resume();
         const bool capture = block.Existed();
         if (!capture && block.Leftover() > 0)

@@ -5,7 +5,16 @@
 #include "TestStore.h"
 #include "TestRecorder.h"
 #include "CaptureJournal.h"
+#include "CaptureUi.h"
+#include "IdlePoll.h"
+#include "MessageEncoder.h"
+#include "MessageHandler.h"
+#include "ServiceBlock.h"
+#include "tmap.h"
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
+#include <unistd.h>
 #include "common/ScriptedDialogs.h"
 #include "data/DatasetError.h"
 #include <QSqlQuery>
@@ -73,6 +82,54 @@ struct Fixture : TestStore {
         return q.value(0).toInt();
     }
 };
+
+// The capture path's window side: recording as plix's poll runs it.
+class PollUi : public CaptureUi {
+public:
+    PollUi(CaptureState& state, TestRecorder& recorder) : state_(state), recorder_(recorder) {}
+    void setStatusText(const QString& text) override
+    {
+        status = text;
+        if (text.contains(storeBusyStatus()))
+            sawBusy = true;
+    }
+    void appendStatusText(const QString& text) override { status += text; }
+    void showLiveGraph() override {}
+    void refreshLiveGraphs() override {}
+    void showProgress(int) override {}
+    void recordTest() override
+    {
+        const int number = state_.test.TestNumber;
+        if (recorder_.recordTestOrKeep(nullptr, TestRecorder::WhenBusy::Hold))
+            recorded << number;
+    }
+    bool deferredStopPending() const override { return false; }
+    void clearDeferredStop() override {}
+    void stopCapture() override {}
+    void reportError(const QString& text) override { errors << text; }
+    QString status;
+    bool sawBusy = false;
+    QList<int> recorded;
+    QStringList errors;
+
+private:
+    CaptureState& state_;
+    TestRecorder& recorder_;
+};
+
+bool startHolder(QProcess& holder, const QString& store, int ms)
+{
+    holder.start(QStringLiteral(STORE_HOLDER), {store, QString::number(ms)});
+    if (!holder.waitForStarted(10000))
+        return false;
+    QByteArray said;
+    QDeadlineTimer deadline(20000);
+    while (!said.contains("locked") && holder.state() == QProcess::Running && !deadline.hasExpired()) {
+        holder.waitForReadyRead(100);
+        said += holder.readAllStandardOutput();
+    }
+    return said.contains("locked");
+}
 
 } // namespace
 
@@ -417,8 +474,8 @@ private slots:
         QCOMPARE(fx.db->maval().state(), DataState::Browse);
     }
 
-    // The journal rows of a test leave with the transaction that stores it,
-    // and stay when it rolls back.
+    // The journal rows of a test leave once it is stored, and stay when its
+    // transaction rolls back.
     void journalRowsGoWithTheRecording()
     {
         Fixture fx;
@@ -433,7 +490,7 @@ private slots:
         QVERIFY(q.exec("CREATE TRIGGER fail_split BEFORE INSERT ON saval WHEN NEW.Sequencia = 3 "
                        "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
         QVERIFY_THROWS_EXCEPTION(DatasetError, fx.recorder.recordTest());
-        QCOMPARE(fx.count("SELECT COUNT(*) FROM capturajornal"), 3);
+        QCOMPARE(int(journal.entries().size()), 3);
         QVERIFY(q.exec("DROP TRIGGER fail_split"));
         QVERIFY(fx.recorder.recordTest());
         QVERIFY(journal.isEmpty());
@@ -519,10 +576,98 @@ private slots:
             QVERIFY(!fx.state.KeptForRetry);
         } else {
             QCOMPARE(fx.count("SELECT COUNT(*) FROM maval WHERE Avaliacao=45"), 0);
-            QCOMPARE(fx.count("SELECT COUNT(*) FROM capturajornal"), 1);
+            QCOMPARE(int(journal.entries().size()), 1);
             QVERIFY(fx.state.KeptForRetry);
             QVERIFY(stopMarked);
         }
+    }
+
+    // While "Teste N já existe! Sobrepor?" waits for the coach, the store is
+    // not locked: another program writes at once.
+    void noLockWhileTheQuestionIsOpen()
+    {
+        Fixture fx;
+        fx.sprint(12);
+        QVERIFY(fx.recorder.recordTest());
+        fx.sprint(12);
+        ScriptedDialogs dlg;
+        bool otherWrote = false;
+        dlg.fallback = [&](const DialogCall& c) -> QVariant {
+            if (c.text.contains(QStringLiteral("já existe"))) {
+                // Another program takes the write lock (and lets it go).
+                QProcess other;
+                otherWrote = startHolder(other, fx.db->store().fileName(), 0) && other.waitForFinished(10000)
+                             && other.exitCode() == 0;
+                return int(Yes);
+            }
+            return int(No);
+        };
+        QVERIFY(fx.recorder.recordTest());
+        QVERIFY2(otherWrote, "the other program could not write while the question was open");
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM saval WHERE Avaliacao=12"), 5);
+    }
+
+    // Another program holds the store's write lock during a capture: the
+    // window's thread is never held long (the recording waits a moment and
+    // tries again later), the status line says why within a second, and
+    // the tests are stored once the lock goes, in order, without a question.
+    void captureWaitsForAnotherProgramsLock()
+    {
+        Fixture fx;
+        const CaptureNames names = captureNames("-reclock" + QByteArray::number(::getpid()));
+        ServiceBlock service(names);
+        QVERIFY(service.open());
+        CaptureJournal journal(fx.db->store());
+        fx.recorder.journal = &journal;
+        PollUi ui(fx.state, fx.recorder);
+        MessageHandler handler(fx.state, ui);
+        tmap block(names);
+        block.Create(true);
+        IdlePoll poll(block, handler, ui);
+        poll.setJournal(&journal);
+        ScriptedDialogs dlg;
+        fx.state.resetTestBuffer();
+        fx.state.NewTest = true;
+
+        QProcess holder;
+        QVERIFY(startHolder(holder, fx.db->store().fileName(), 4000));
+        for (int n : {61, 62, 63}) {
+            TestHeader h{n, 3, 1, 3, 24, 1, 2, 7};
+            const std::vector<RecordSpec> records{{0, 0, 180}, {1, 10, 2000}, {2, 10, 1000 + n}};
+            const std::vector<QByteArray> messages{encodeControlMessage(NewTestMessage), encodeDataMessage(h, records),
+                                                   encodeControlMessage(EndOfTestMessage)};
+            for (const QByteArray& m : messages)
+                QVERIFY(service.write(reinterpret_cast<const uchar*>(m.constData()), int(m.size())));
+        }
+        QTimer pollTimer;
+        pollTimer.setInterval(0);
+        QObject::connect(&pollTimer, &QTimer::timeout, [&] { poll.step(true); });
+        QElapsedTimer sinceBeat;
+        qint64 longestGap = 0;
+        QTimer beat;
+        beat.setInterval(10);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, sinceBeat.restart());
+        });
+        sinceBeat.start();
+        beat.start();
+        pollTimer.start();
+
+        QTRY_VERIFY_WITH_TIMEOUT(ui.sawBusy, 3000);
+        QVERIFY(holder.state() == QProcess::Running);
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM maval"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(holder.state() == QProcess::NotRunning, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ui.recorded, (QList<int>{61, 62, 63}), 20000);
+        pollTimer.stop();
+        beat.stop();
+        QVERIFY2(dlg.calls().isEmpty(), qPrintable(dlg.texts().join(u'|')));
+        QVERIFY2(ui.errors.isEmpty(), qPrintable(ui.errors.join(u'|')));
+        QVERIFY(!ui.status.contains(storeBusyStatus()));
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM saval WHERE Avaliacao IN (61, 62, 63)"), 9);
+        QVERIFY(journal.isEmpty());
+        // The window's thread waited at most a moment at a time.
+        QVERIFY2(longestGap < 2000, qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longestGap)));
+        qInfo("longest stand-still of the event loop during the lock: %lld ms", longestGap);
     }
 };
 
