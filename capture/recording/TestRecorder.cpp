@@ -6,6 +6,8 @@
 #include "data/EvaluationCopies.h"
 #include "data/EvaluationTables.h"
 #include "data/Metrics.h"
+#include "data/Schema.h"
+#include "data/SplitRowsWriter.h"
 
 namespace zarnel {
 
@@ -43,7 +45,6 @@ bool TestRecorder::resolveExisting(QWidget* parent, int number, BackgroundTables
     // The recording's own maval has no filter: an evaluation the spreadsheet's
     // criteria hide is found all the same.
     Table& maval = bg.maval();
-    Table& saval = bg.saval();
     if (!maval.findKey(number))
         return true;
     bool replace = false;
@@ -62,7 +63,8 @@ bool TestRecorder::resolveExisting(QWidget* parent, int number, BackgroundTables
         }
         return false;
     }
-    saval.deleteAll();
+    // The splits go in one statement; the detail table is not read for it.
+    SplitRowsWriter(tables_.store()).removeAll(number);
     maval.deleteRecord();
     if (!flags_.OverwriteAllAsked && !flags_.SkipAll) {
         flags_.OverwriteAll = dialogs().ask(parent, QStringLiteral("Sobrepor todos os próximos Testes já existentes "
@@ -77,7 +79,6 @@ void TestRecorder::writeEvaluation(QWidget* parent, BackgroundTables& bg)
 {
     TestBuffer& t = state_.test;
     Table& maval = bg.maval();
-    Table& saval = bg.saval();
     // Catalogue rows are read by key from the store: the catalogue windows'
     // tables neither move nor lose an edit in progress.
     const Table& avaliados = tables_.avaliados();
@@ -111,54 +112,58 @@ void TestRecorder::writeEvaluation(QWidget* parent, BackgroundTables& bg)
     maval.post();
 
     const int npontos = maval.fieldByName(QStringLiteral("Npontos")).asInteger();
+    // The splits are written straight to the store and their totals figured from the rows as written: nothing
+    // is read back. Rows of this number already there (left without their
+    // evaluation) would count too: then the totals are read from the store.
+    SplitRowsWriter splits(tables_.store());
+    const bool onlyOurs = splits.rowsOf(number) == 0;
+    QList<metrics::SplitRow> rows;
+    const TableDef& sd = schema::saval();
+    static const int Av = sd.indexOf(QStringLiteral("Avaliacao")), Seq = sd.indexOf(QStringLiteral("Sequencia")),
+                     M = sd.indexOf(QStringLiteral("Metros")), T = sd.indexOf(QStringLiteral("Milisegundos")),
+                     Ms = sd.indexOf(QStringLiteral("Ms")), Kmh = sd.indexOf(QStringLiteral("Kmh")),
+                     Acc = sd.indexOf(QStringLiteral("Aceleracao")), Ma = sd.indexOf(QStringLiteral("Metrosacm")),
+                     Ta = sd.indexOf(QStringLiteral("Milisegundosacm")), Msa = sd.indexOf(QStringLiteral("Msacm")),
+                     Kmha = sd.indexOf(QStringLiteral("Kmhacm")), Acca = sd.indexOf(QStringLiteral("Aceleracaoacm"));
+    const size_t Cols = size_t(sd.fields.size());
+    std::vector<QVariant> v(Cols);
     if (t.entries[0].Time != 0) {
-        saval.append();
-        saval.fieldByName(QStringLiteral("Avaliacao")).setValue(number);
-        saval.fieldByName(QStringLiteral("Sequencia")).setValue(0);
-        saval.fieldByName(QStringLiteral("Metros")).setValue(int(t.entries[0].Metres));
-        saval.fieldByName(QStringLiteral("Milisegundos")).setValue(int(t.entries[0].Time));
-        saval.post();
+        v[Av] = number;
+        v[Seq] = 0;
+        v[M] = int(t.entries[0].Metres);
+        v[T] = int(t.entries[0].Time);
+        splits.write(v);
+        rows.append({0, int(t.entries[0].Metres), int(t.entries[0].Time), 0, 0});
     }
-
-    Field& fSeq = saval.fieldByName(QStringLiteral("Sequencia"));
-    Field& fAv = saval.fieldByName(QStringLiteral("Avaliacao"));
-    Field& fM = saval.fieldByName(QStringLiteral("Metros"));
-    Field& fT = saval.fieldByName(QStringLiteral("Milisegundos"));
-    Field& fMs = saval.fieldByName(QStringLiteral("Ms"));
-    Field& fKmh = saval.fieldByName(QStringLiteral("Kmh"));
-    Field& fAcc = saval.fieldByName(QStringLiteral("Aceleracao"));
-    Field& fMa = saval.fieldByName(QStringLiteral("Metrosacm"));
-    Field& fTa = saval.fieldByName(QStringLiteral("Milisegundosacm"));
-    Field& fMsa = saval.fieldByName(QStringLiteral("Msacm"));
-    Field& fKmha = saval.fieldByName(QStringLiteral("Kmhacm"));
-    Field& fAcca = saval.fieldByName(QStringLiteral("Aceleracaoacm"));
     metrics::Accumulated acc;
     const int last = std::min<int>(t.LastSensor, TestBuffer::kMaxSensor);
     for (int i = 1; i <= last; ++i) {
         const SensorEntry& e = t.entries[size_t(i)];
-        saval.append();
-        fAv.setValue(number);
-        fSeq.setValue(i);
-        fM.setValue(int(e.Metres));
-        fT.setValue(int(e.Time));
-        fMs.setValue(e.Speed);
-        fKmh.setValue(e.SpeedKmh);
-        fAcc.setValue(e.Acceleration);
+        v[Av] = number;
+        v[Seq] = i;
+        v[M] = int(e.Metres);
+        v[T] = int(e.Time);
+        v[Ms] = e.Speed;
+        v[Kmh] = e.SpeedKmh;
+        v[Acc] = e.Acceleration;
         metrics::SplitFigures own{e.Speed, e.SpeedKmh, e.Acceleration};
         acc = metrics::accumulate(metrics::startsRun(i, npontos), e.Metres, e.Time, own, acc);
-        fMa.setValue(acc.metres);
-        fTa.setValue(acc.timeMs);
+        v[Ma] = acc.metres;
+        v[Ta] = acc.timeMs;
         if (acc.msFailed)
             warn(parent, number, "Erro ao calcular M/S! Valor ficará zerado.");
-        fMsa.setValue(acc.ms);
-        fKmha.setValue(acc.kmh);
+        v[Msa] = acc.ms;
+        v[Kmha] = acc.kmh;
         if (acc.accFailed)
             warn(parent, number, "Erro ao calcular Aceleração! Valor ficará zerado.");
-        fAcca.setValue(acc.acceleration);
-        saval.post();
+        v[Acca] = acc.acceleration;
+        splits.write(v);
+        rows.append({i, int(e.Metres), int(e.Time), e.Speed, e.Acceleration});
     }
 
-    for (const metrics::Warning& w : metrics::recalcAggregates(maval, saval))
+    const QList<metrics::Warning> warnings =
+        onlyOurs ? metrics::recalcAggregates(maval, rows) : metrics::recalcAggregates(maval, bg.saval());
+    for (const metrics::Warning& w : warnings)
         dialogs().message(parent, w.caption, w.text, MsgIcon::Warning, Ok);
 }
 

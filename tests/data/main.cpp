@@ -17,6 +17,7 @@ QObject* makeSharedStoreTest();
 QObject* makeSchemaTest();
 QObject* makeProtocolsTest();
 QObject* makeFastPathTest();
+QObject* makeKeyBlockTest();
 
 int main(int argc, char** argv)
 {
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     tests.emplace_back(makeSchemaTest());
     tests.emplace_back(makeProtocolsTest());
     tests.emplace_back(makeFastPathTest());
+    tests.emplace_back(makeKeyBlockTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);

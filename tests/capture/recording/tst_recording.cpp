@@ -417,6 +417,23 @@ private slots:
         QCOMPARE(fx.db->maval().state(), DataState::Browse);
     }
 
+    // Split rows of that number left without their evaluation count in its
+    // totals, as when the totals are read back from the store.
+    void splitsLeftWithoutTheirEvaluationCount()
+    {
+        Fixture fx;
+        ScriptedDialogs dlg;
+        QSqlQuery q(fx.db->store().db());
+        QVERIFY(q.exec("INSERT INTO saval (Avaliacao, Sequencia, Metros, Milisegundos, Ms, Aceleracao) "
+                       "VALUES (12, 9, 30, 4000, 7.5, 1.0)"));
+        fx.sprint(12);
+        QVERIFY(fx.recorder.recordTest());
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM saval WHERE Avaliacao=12"), 6);
+        QCOMPARE(fx.count("SELECT Distanciatotal FROM maval WHERE Avaliacao=12"), 70);
+        QCOMPARE(fx.count("SELECT Tempototal FROM maval WHERE Avaliacao=12"), 10180);
+        QCOMPARE(fx.count("SELECT Qtdcorridas FROM maval WHERE Avaliacao=12"), 3);
+    }
+
     // The journal rows of a test leave with the transaction that stores it,
     // and stay when it rolls back.
     void journalRowsGoWithTheRecording()
