@@ -28,10 +28,20 @@ int cp1252Byte(char32_t cp)
 QByteArray toCp1252(const QString& text)
 {
     QByteArray out;
-    out.reserve(text.size());
+    appendCp1252(out, text);
+    return out;
+}
+
+void appendCp1252(QByteArray& out, QStringView text)
+{
+    out.reserve(out.size() + text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         char32_t cp = c.unicode();
+        if (cp < 0x80) {
+            out.append(char(cp));
+            continue;
+        }
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             cp = QChar::surrogateToUcs4(c, text.at(i + 1));
             ++i;
@@ -39,7 +49,6 @@ QByteArray toCp1252(const QString& text)
         const int b = cp1252Byte(cp);
         out.append(b < 0 ? '?' : char(b));
     }
-    return out;
 }
 
 QString fromCp1252(const QByteArray& bytes)

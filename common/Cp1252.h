@@ -9,6 +9,8 @@ namespace zarnel {
 // Encodes text; a character Windows-1252 cannot hold becomes one '?'
 // (a surrogate pair counts as one character).
 QByteArray toCp1252(const QString& text);
+// The same appended to out (long outputs written line by line).
+void appendCp1252(QByteArray& out, QStringView text);
 
 // Decodes bytes. The five bytes Windows-1252 leaves undefined (0x81, 0x8D,
 // 0x8F, 0x90, 0x9D) become the control characters of the same number, so

@@ -1,7 +1,10 @@
 #include "TextFormats.h"
 #include "Cp1252.h"
 
+#include <QVarLengthArray>
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -13,50 +16,51 @@ namespace {
 constexpr int kPrecision = 15;
 
 // value = 0.digits x 10^pointPos; digits carry no trailing zeros, and are
-// empty for zero.
+// empty for zero. Held in place: formatting a grid or an export formats
+// millions of numbers.
 struct Decimal {
     bool negative = false;
-    std::string digits;
+    char digits[32] = {};
+    int n = 0;
     int pointPos = 0;
 
-    bool isZero() const { return digits.empty(); }
+    bool isZero() const { return n == 0; }
     // Digit `index` of 0.digits; zeros beyond both ends.
-    char digitAt(int index) const
-    {
-        return index >= 0 && index < int(digits.size()) ? digits[size_t(index)] : '0';
-    }
+    char digitAt(int index) const { return index >= 0 && index < n ? digits[index] : '0'; }
 };
 
 void trimTrailingZeros(Decimal& d)
 {
-    while (!d.digits.empty() && d.digits.back() == '0')
-        d.digits.pop_back();
-    if (d.digits.empty())
+    while (d.n > 0 && d.digits[d.n - 1] == '0')
+        --d.n;
+    if (d.n == 0)
         d.pointPos = 0;
 }
 
 // Keeps `keep` leading digits, rounding half away from zero.
 void roundToDigits(Decimal& d, int keep)
 {
-    if (keep >= int(d.digits.size()))
+    if (keep >= d.n)
         return;
     if (keep < 0) {
-        d.digits.clear();
+        d.n = 0;
         d.pointPos = 0;
         return;
     }
-    const bool up = d.digits[size_t(keep)] >= '5';
-    d.digits.resize(size_t(keep));
+    const bool up = d.digits[keep] >= '5';
+    d.n = keep;
     if (up) {
         int i = keep - 1;
-        while (i >= 0 && d.digits[size_t(i)] == '9') {
-            d.digits[size_t(i)] = '0';
+        while (i >= 0 && d.digits[i] == '9') {
+            d.digits[i] = '0';
             --i;
         }
         if (i >= 0) {
-            ++d.digits[size_t(i)];
+            ++d.digits[i];
         } else {
-            d.digits.insert(d.digits.begin(), '1');
+            std::memmove(d.digits + 1, d.digits, size_t(d.n));
+            d.digits[0] = '1';
+            ++d.n;
             ++d.pointPos;
         }
     }
@@ -72,13 +76,14 @@ Decimal toDecimal(double v)
         return d;
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
-    const std::string s(buf, res.ptr);
-    const size_t e = s.find('e');
-    for (size_t i = 0; i < e; ++i) {
-        if (s[i] != '.')
-            d.digits.push_back(s[i]);
+    const char* p = buf;
+    for (; p < res.ptr && *p != 'e'; ++p) {
+        if (*p != '.' && d.n < int(sizeof d.digits))
+            d.digits[d.n++] = *p;
     }
-    d.pointPos = std::atoi(s.c_str() + e + 1) + 1;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exponent);
+    d.pointPos = exponent + 1;
     trimTrailingZeros(d);
     roundToDigits(d, kPrecision);
     return d;
@@ -121,18 +126,6 @@ QString sign(const Decimal& d)
     return d.negative && !d.isZero() ? QStringLiteral("-") : QString();
 }
 
-QString group(const QString& digits)
-{
-    QString out;
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out.append(QLatin1Char('.'));
-        out.append(digits.at(i));
-    }
-    return out;
-}
-
 QString padLeft(const QString& s, int width, bool leftAlign = false)
 {
     if (s.size() >= width)
@@ -156,16 +149,16 @@ QString formatGeneral(double v)
     QString out = sign(d);
     if (exponent < -5 || exponent >= kPrecision) {
         out.append(QLatin1Char(d.digits[0]));
-        if (d.digits.size() > 1) {
+        if (d.n > 1) {
             out.append(QLatin1Char(','));
-            out.append(QString::fromLatin1(d.digits.data() + 1, qsizetype(d.digits.size() - 1)));
+            out.append(QString::fromLatin1(d.digits + 1, qsizetype(d.n - 1)));
         }
         out.append(QLatin1Char('E'));
         out.append(QString::number(exponent));
         return out;
     }
     out.append(integerDigits(d, 1));
-    const int decimals = int(d.digits.size()) - d.pointPos;
+    const int decimals = d.n - d.pointPos;
     if (decimals > 0) {
         out.append(QLatin1Char(','));
         out.append(fractionDigits(d, decimals));
@@ -220,17 +213,32 @@ QString formatFloat(double v, const QString& picture)
     Decimal d = toDecimal(v);
     roundToDecimals(d, decPlaces);
 
-    QString intPart = integerDigits(d, minInt);
-    if (grouping)
-        intPart = group(intPart);
-    QString frac = fractionDigits(d, decPlaces);
-    while (frac.size() > minDec && frac.endsWith(QLatin1Char('0')))
-        frac.chop(1);
-
-    QString out = sign(d) + picture.left(first) + intPart;
-    if (!frac.isEmpty())
-        out += QLatin1Char(',') + frac;
-    return out + picture.mid(last + 1);
+    // Sign, integer digits (grouped), comma and decimals, built in place.
+    QVarLengthArray<char, 64> text;
+    const int intDigits = std::max(d.pointPos, 0);
+    const int padding = std::max(minInt - intDigits, 0);
+    const int total = padding + intDigits;
+    for (int i = 0; i < total; ++i) {
+        if (grouping && i > 0 && (total - i) % 3 == 0)
+            text.append('.');
+        text.append(i < padding ? '0' : d.digitAt(i - padding));
+    }
+    int decimals = decPlaces;
+    while (decimals > minDec && d.digitAt(d.pointPos + decimals - 1) == '0')
+        --decimals;
+    if (decimals > 0) {
+        text.append(',');
+        for (int i = 0; i < decimals; ++i)
+            text.append(d.digitAt(d.pointPos + i));
+    }
+    QString out;
+    out.reserve(text.size() + picture.size() + 1);
+    if (d.negative && !d.isZero())
+        out += QLatin1Char('-');
+    out += QStringView(picture).left(first);
+    out += QLatin1String(text.constData(), text.size());
+    out += QStringView(picture).mid(last + 1);
+    return out;
 }
 
 QString formatFixed(double v, int width, int decimals)

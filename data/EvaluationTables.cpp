@@ -63,7 +63,15 @@ BackgroundTables::BackgroundTables(EvaluationTables& tables)
     rules::attachSplitRules(*saval_);
     saval_->setMaster(maval_.get(), QStringLiteral("Avaliacao"), QStringLiteral("Avaliacao"));
     maval_->open();
-    saval_->open();
+}
+
+Table& BackgroundTables::saval()
+{
+    // Opened when first used: work that writes its splits by other means
+    // (recording) never reads them.
+    if (!saval_->active())
+        saval_->open();
+    return *saval_;
 }
 
 BackgroundTables::~BackgroundTables()

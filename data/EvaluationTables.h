@@ -54,7 +54,7 @@ public:
     BackgroundTables(const BackgroundTables&) = delete;
     BackgroundTables& operator=(const BackgroundTables&) = delete;
     Table& maval() { return *maval_; }
-    Table& saval() { return *saval_; }
+    Table& saval(); // opened on first use
 
 private:
     std::unique_ptr<Table> maval_;

@@ -113,9 +113,6 @@ Aggregates aggregates(const QList<SplitRow>& rows, int npontos)
 
 QList<Warning> recalcAggregates(Table& maval, Table& saval)
 {
-    const QString caption = QStringLiteral("Erro - Teste ") + maval.fieldByName(QStringLiteral("Avaliacao")).asString();
-    QList<Warning> warnings;
-    auto warn = [&](const char* text) { warnings.append({caption, QString::fromUtf8(text)}); };
     Field& seq = saval.fieldByName(QStringLiteral("Sequencia"));
     Field& metros = saval.fieldByName(QStringLiteral("Metros"));
     Field& ms = saval.fieldByName(QStringLiteral("Milisegundos"));
@@ -124,6 +121,14 @@ QList<Warning> recalcAggregates(Table& maval, Table& saval)
     QList<SplitRow> rows;
     for (saval.first(); !saval.eof(); saval.next())
         rows.append({seq.asInteger(), metros.asInteger(), ms.asInteger(), vel.asFloat(), acc.asFloat()});
+    return recalcAggregates(maval, rows);
+}
+
+QList<Warning> recalcAggregates(Table& maval, const QList<SplitRow>& rows)
+{
+    const QString caption = QStringLiteral("Erro - Teste ") + maval.fieldByName(QStringLiteral("Avaliacao")).asString();
+    QList<Warning> warnings;
+    auto warn = [&](const char* text) { warnings.append({caption, QString::fromUtf8(text)}); };
     const Aggregates g = aggregates(rows, maval.fieldByName(QStringLiteral("Npontos")).asInteger());
 
     maval.edit();

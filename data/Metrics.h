@@ -55,6 +55,9 @@ struct Warning {
 // saval at its end and posts maval. Returns the warnings in the order the
 // user is to see them ("Erro - Teste " + number as caption).
 QList<Warning> recalcAggregates(Table& maval, Table& saval);
+// The same from the evaluation's saval rows as they are stored (ascending
+// Sequencia), when the caller has them at hand: they are not read back.
+QList<Warning> recalcAggregates(Table& maval, const QList<SplitRow>& rows);
 
 // Safe division: 0 when the divisor is 0 or the result is not finite.
 bool divide(double a, double b, double& out);

@@ -3,6 +3,7 @@
 // Windows-1252, CR LF; a field never holds a TAB, CR or LF.
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -42,8 +43,15 @@ private:
     std::unique_ptr<WholeFile> file_;
 };
 
-// Writes the evaluation export of the given rows of maval (visited in that
-// order, each made current so saval holds its splits). Throws ExportError.
-void writeEvaluationExport(ExportFile& out, Table& maval, Table& saval, const QList<int>& rows);
+// Told after each block of evaluations written (and once before the first):
+// how many of how many; false stops the export.
+using ExportProgress = std::function<bool(int done, int total)>;
+
+// Writes the evaluation export of the given rows of maval, in that order:
+// each evaluation with its saval detail rows; maval ends on the last one.
+// False when progress stopped it (the file is then not to be committed).
+// Throws ExportError or DatasetError.
+bool writeEvaluationExport(ExportFile& out, Table& maval, Table& saval, const QList<int>& rows,
+                           const ExportProgress& progress = {});
 
 } // namespace zarnel

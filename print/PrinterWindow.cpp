@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
@@ -204,9 +205,22 @@ void TForm1::Button1Click()
             if (QFileInfo(path).suffix().isEmpty())
                 path += QStringLiteral(".sdf");
             try {
+                // A long export shows its progress and can be given up; given
+                // up, it leaves no file, as a failed one does.
+                QProgressDialog bar(QStringLiteral("Exportando as avaliações..."), QStringLiteral("Cancelar"), 0,
+                                    int(rows.size()), this);
+                bar.setWindowTitle(QStringLiteral("Exportar Dados"));
+                bar.setWindowModality(Qt::WindowModal);
+                bar.setMinimumDuration(progressDelayMs);
+                bar.setAutoReset(false);
                 ExportFile file(path);
-                writeEvaluationExport(file, td_.maval(), td_.saval(), rows);
-                file.commit();
+                const bool whole = writeEvaluationExport(file, td_.maval(), td_.saval(), rows,
+                                                         [&bar](int done, int) {
+                                                             bar.setValue(done);
+                                                             return !bar.wasCanceled();
+                                                         });
+                if (whole)
+                    file.commit();
             } catch (const ExportError& e) {
                 dialogs().showError(this, e.text());
             } catch (const DatasetError& e) {

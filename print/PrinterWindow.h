@@ -45,6 +45,8 @@ public:
     // The viewer stub: beside the executable, where the build and the
     // installation lay it (the program folder may be ZARNEL_HOME, a data folder).
     QString stubPath = viewerStubPath();
+    // How long an export runs before its progress bar shows (ms).
+    int progressDelayMs = 500;
     // Shows the column chooser modally; tests replace it to tick items.
     std::function<void(Tsellis&)> runChooser;
 

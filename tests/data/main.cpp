@@ -19,6 +19,7 @@ QObject* makeProtocolsTest();
 QObject* makeFastPathTest();
 QObject* makeGridTruthTest();
 QObject* makeRowGoneTest();
+QObject* makeKeyBlockTest();
 
 int main(int argc, char** argv)
 {
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     tests.emplace_back(makeFastPathTest());
     tests.emplace_back(makeGridTruthTest());
     tests.emplace_back(makeRowGoneTest());
+    tests.emplace_back(makeKeyBlockTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);

@@ -8,6 +8,7 @@ int runViewerTests(int argc, char** argv);
 int runWindowTests(int argc, char** argv);
 int runListTests(int argc, char** argv);
 int runChooserTests(int argc, char** argv);
+int runExportTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -19,5 +20,6 @@ int main(int argc, char** argv)
     failed += runWindowTests(argc, argv);
     failed += runListTests(argc, argv);
     failed += runChooserTests(argc, argv);
+    failed += runExportTests(argc, argv);
     return failed;
 }

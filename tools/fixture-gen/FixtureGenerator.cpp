@@ -1,7 +1,9 @@
 #include "FixtureGenerator.h"
+#include "data/DatasetError.h"
 #include "data/Metrics.h"
 #include "data/Schema.h"
 #include "data/Store.h"
+#include "data/StoreRowWriter.h"
 #include "data/TableRules.h"
 #include <QDate>
 #include <QRandomGenerator>
@@ -9,6 +11,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 namespace zarnel {
 
@@ -43,17 +46,15 @@ void exec(QSqlQuery& q)
         throw StoreError(QStringLiteral("Falha ao gerar dados: ") + q.lastError().text());
 }
 
-QSqlQuery insertFor(Store& store, const TableDef& def)
+// Millions of rows: written through the store's bulk row writer, which
+// binds each value directly.
+std::unique_ptr<StoreRowWriter> insertFor(Store& store, const TableDef& def)
 {
-    QStringList cols, marks;
+    QStringList cols;
     for (const FieldDef& f : def.fields)
-        if (!f.calculated) {
-            cols << QLatin1Char('"') + f.name + QLatin1Char('"');
-            marks << QStringLiteral("?");
-        }
-    QSqlQuery q(store.db());
-    q.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(def.name, cols.join(','), marks.join(',')));
-    return q;
+        if (!f.calculated)
+            cols << f.name;
+    return std::make_unique<StoreRowWriter>(store, def.name, cols);
 }
 
 int countRows(Store& store, const char* table)
@@ -65,7 +66,22 @@ int countRows(Store& store, const char* table)
 
 } // namespace
 
+namespace {
+int generate(Store& store, const FixtureOptions& o);
+}
+
 int generateFixture(Store& store, const FixtureOptions& o)
+{
+    try {
+        return generate(store, o);
+    } catch (const DatasetError& e) {
+        throw StoreError(QStringLiteral("Falha ao gerar dados: ") + e.userText());
+    }
+}
+
+namespace {
+
+int generate(Store& store, const FixtureOptions& o)
 {
     QRandomGenerator rng(o.seed);
     Transaction tx(store);
@@ -118,8 +134,8 @@ int generateFixture(Store& store, const FixtureOptions& o)
         }
     }
 
-    QSqlQuery qm = insertFor(store, schema::maval());
-    QSqlQuery qs = insertFor(store, schema::saval());
+    const auto qm = insertFor(store, schema::maval());
+    const auto qs = insertFor(store, schema::saval());
     int savalRows = 0;
     for (int e = 0; e < o.evaluations; ++e) {
         const int number = o.firstEvaluation + e;
@@ -164,20 +180,16 @@ int generateFixture(Store& store, const FixtureOptions& o)
                                  g.runs, p.perRun, g.distance, g.totalTime, g.maxSpeed, g.minSpeed, g.meanSpeed,
                                  g.kmhMax, g.kmhMin, g.kmhMean, g.maxAcc, g.minAcc, g.meanAcc, g.fadiga,
                                  QStringLiteral("AVALIADOR DEMO")};
-        for (int i = 0; i < mv.size(); ++i)
-            qm.bindValue(i, mv[i]);
-        exec(qm);
+        qm->insert(mv);
         for (const QVariantList& sv : savalValues) {
-            for (int i = 0; i < sv.size(); ++i)
-                qs.bindValue(i, sv[i]);
-            exec(qs);
+            qs->insert(sv);
             ++savalRows;
         }
     }
-    qm.finish();
-    qs.finish();
     tx.commit();
     return savalRows;
 }
+
+} // namespace
 
 } // namespace zarnel

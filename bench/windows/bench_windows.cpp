@@ -1,0 +1,166 @@
+// Each window of the suite opened through its program's own start-up, over
+// stores of 100,000 and 1,000,000 evaluations made once per run by
+// fixture-gen: the time until the window is painted (for the spreadsheet,
+// from the click on "Planilha de dados") and the program's peak resident
+// memory. Every window opens in a process of its own, as a user's program
+// does, so one window's memory does not count against the next.
+// The 1M cases make a store of about 800 MB; pick them with a filter:
+//   bench_windows --benchmark_filter=100k   or   =1M
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <unistd.h>
+
+namespace {
+
+struct FixtureStore {
+    QTemporaryDir dir;
+    double seconds = 0;
+    QString error;
+};
+
+// One store per size for the whole run, made when a benchmark first needs it.
+FixtureStore& storeOf(int evaluations)
+{
+    static std::map<int, std::unique_ptr<FixtureStore>> stores;
+    auto& s = stores[evaluations];
+    if (!s) {
+        s = std::make_unique<FixtureStore>();
+        QProcess gen;
+        QElapsedTimer t;
+        t.start();
+        gen.start(QStringLiteral(FIXTURE_GEN), {QStringLiteral("-d"), s->dir.path(), QStringLiteral("-n"),
+                                                 QString::number(evaluations)});
+        if (!gen.waitForFinished(-1) || gen.exitStatus() != QProcess::NormalExit || gen.exitCode() != 0)
+            s->error = QStringLiteral("fixture-gen failed: ") + QString::fromLocal8Bit(gen.readAllStandardError());
+        s->seconds = double(t.nsecsElapsed()) / 1e9;
+    }
+    return *s;
+}
+
+struct Opening {
+    double seconds = 0; // start (or click) to painted
+    double peakMb = 0;
+    QString error;
+};
+
+// Runs one child and reads its report lines: "shown" when the program's
+// window is painted, "click_ms" for the spreadsheet, "peak_mb".
+Opening open(const char* program, const QStringList& args, const QString& folder)
+{
+    static QTemporaryDir config; // the programs' settings stay out of the user's
+    static int runs = 0;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("ZARNEL_HOME"), folder);
+    env.insert(QStringLiteral("ZARNEL_STARTUP_WAIT_MS"), QStringLiteral("0"));
+    env.insert(QStringLiteral("ZARNEL_SHM_SUFFIX"), QStringLiteral("-benchwin%1-%2").arg(::getpid()).arg(++runs));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Opening o;
+    std::optional<double> clickMs;
+    QElapsedTimer t;
+    t.start();
+    child.start(QString::fromUtf8(program), args);
+    bool shown = false;
+    while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
+        if (!child.canReadLine() && !child.waitForReadyRead(600000) && child.state() != QProcess::NotRunning) {
+            o.error = QStringLiteral("no answer from ") + QString::fromUtf8(program);
+            child.kill();
+            break;
+        }
+        while (child.canReadLine()) {
+            const QList<QByteArray> parts = child.readLine().trimmed().split(' ');
+            if (parts.size() != 2)
+                continue;
+            if (parts[0] == "shown" && !shown) {
+                shown = true;
+                o.seconds = double(t.nsecsElapsed()) / 1e9;
+            } else if (parts[0] == "click_ms") {
+                clickMs = parts[1].toDouble();
+            } else if (parts[0] == "peak_mb") {
+                o.peakMb = parts[1].toDouble();
+            }
+        }
+        if (child.state() == QProcess::NotRunning && !child.canReadLine())
+            break;
+    }
+    child.waitForFinished(600000);
+    if (!shown && o.error.isEmpty())
+        o.error = QStringLiteral("%1 ended before its window was shown").arg(QString::fromUtf8(program));
+    if (clickMs)
+        o.seconds = *clickMs / 1000.0;
+    return o;
+}
+
+// The message outlives the call, whatever the library keeps of it.
+void fail(benchmark::State& state, const QString& message)
+{
+    static std::string kept;
+    kept = message.toStdString();
+    state.SkipWithError(kept.c_str());
+}
+
+void openWindow(benchmark::State& state, const char* program, QStringList args, int evaluations)
+{
+    FixtureStore& store = storeOf(evaluations);
+    if (!store.error.isEmpty()) {
+        fail(state, store.error);
+        return;
+    }
+    double peak = 0;
+    for (auto _ : state) {
+        const Opening o = open(program, args, store.dir.path());
+        if (!o.error.isEmpty()) {
+            fail(state, o.error);
+            break;
+        }
+        state.SetIterationTime(o.seconds);
+        peak = std::max(peak, o.peakMb);
+    }
+    state.counters["resident_MB"] = peak;
+    state.counters["fixture_gen_s"] = store.seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    struct Window {
+        const char* name;
+        const char* program;
+        QStringList args;
+    };
+    const Window windows[] = {
+        {"Spreadsheet", OPEN_PLIX, {QStringLiteral("spreadsheet")}},
+        {"Print", OPEN_PRINT, {}},
+        {"Viewer", OPEN_VIEWER, {}},
+        {"Plix", OPEN_PLIX, {QStringLiteral("main")}},
+    };
+    for (const auto& [suffix, evaluations, iterations] :
+         {std::tuple{"100k", 100000, 3}, std::tuple{"1M", 1000000, 1}}) {
+        for (const Window& w : windows) {
+            benchmark::RegisterBenchmark((std::string("BM_Open") + w.name + suffix).c_str(),
+                                         [w, evaluations = evaluations](benchmark::State& s) {
+                                             openWindow(s, w.program, w.args, evaluations);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(iterations);
+        }
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,62 @@
+#include "StoreRowReader.h"
+#include "DatasetError.h"
+#include "Store.h"
+#include "common/Error.h"
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+namespace zarnel {
+
+StoreRowReader::StoreRowReader(Store& store, const QString& select, const QString& table) : table_(table)
+{
+    const QVariant h = store.db().driver()->handle();
+    sqlite3* db = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(h.data())
+                                                                          : nullptr;
+    if (!db)
+        throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: conexão indisponível").arg(table));
+    const QByteArray sql = select.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: %2").arg(table, sqliteErrorText(rc)));
+    }
+    statement_ = st;
+}
+
+StoreRowReader::~StoreRowReader()
+{
+    // Finalized at once: no read snapshot stays open.
+    sqlite3_finalize(static_cast<sqlite3_stmt*>(statement_));
+}
+
+bool StoreRowReader::next()
+{
+    const int rc = sqlite3_step(static_cast<sqlite3_stmt*>(statement_));
+    if (rc == SQLITE_ROW)
+        return true;
+    sqlite3_reset(static_cast<sqlite3_stmt*>(statement_));
+    if (rc == SQLITE_DONE)
+        return false;
+    throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: %2").arg(table_, sqliteErrorText(rc)));
+}
+
+QVariant StoreRowReader::value(int column) const
+{
+    auto* st = static_cast<sqlite3_stmt*>(statement_);
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, column));
+    case SQLITE_NULL: return QVariant();
+    case SQLITE_BLOB: {
+        const void* data = sqlite3_column_blob(st, column);
+        return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(st, column));
+    }
+    default: {
+        const auto* text = reinterpret_cast<const char16_t*>(sqlite3_column_text16(st, column));
+        return QString::fromUtf16(text, sqlite3_column_bytes16(st, column) / 2);
+    }
+    }
+}
+
+} // namespace zarnel

@@ -1,0 +1,32 @@
+#pragma once
+// The rows of one SELECT read through the engine's own statement interface,
+// for readers of many rows at once (exports, lists): each value is taken as
+// it is stored, without the driver's per-row copies, which cost more than
+// the read. This is the SQLite counterpart; tables read the portable way.
+#include <QString>
+#include <QVariant>
+
+namespace zarnel {
+
+class Store;
+
+class StoreRowReader {
+public:
+    // Prepares the statement. Throws DatasetError naming table.
+    StoreRowReader(Store& store, const QString& select, const QString& table);
+    ~StoreRowReader();
+    StoreRowReader(const StoreRowReader&) = delete;
+    StoreRowReader& operator=(const StoreRowReader&) = delete;
+
+    // Steps to the next row; false after the last. Throws DatasetError.
+    bool next();
+    // A value of the current row: null, qlonglong, double, QString or
+    // QByteArray, as the store holds it.
+    QVariant value(int column) const;
+
+private:
+    QString table_;
+    void* statement_ = nullptr; // sqlite3_stmt*
+};
+
+} // namespace zarnel

@@ -1,0 +1,103 @@
+#include "StoreRowWriter.h"
+#include "DatasetError.h"
+#include "Store.h"
+#include "common/Error.h"
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+namespace zarnel {
+
+namespace {
+
+sqlite3* connectionOf(Store& store)
+{
+    const QVariant h = store.db().driver()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(h.data());
+    return nullptr;
+}
+
+} // namespace
+
+StoreRowWriter::StoreRowWriter(Store& store, const QString& table, const QStringList& columns)
+    : store_(store), table_(table), columns_(int(columns.size()))
+{
+    sqlite3* db = connectionOf(store);
+    if (!db)
+        throw DatasetError(QStringLiteral("Erro ao preparar a tabela %1: conexão indisponível").arg(table));
+    QStringList cols, marks;
+    for (const QString& c : columns) {
+        cols << QLatin1Char('"') + c + QLatin1Char('"');
+        marks << QStringLiteral("?");
+    }
+    const QByteArray sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                               .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                               .toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw DatasetError(QStringLiteral("Erro ao preparar a tabela %1: %2").arg(table, sqliteErrorText(rc)));
+    }
+    statement_ = st;
+}
+
+StoreRowWriter::~StoreRowWriter()
+{
+    sqlite3_finalize(static_cast<sqlite3_stmt*>(statement_));
+}
+
+void StoreRowWriter::insert(const QVariantList& values)
+{
+    if (values.size() != columns_)
+        throw DatasetError(QStringLiteral("Não foi possível gravar na tabela %1: %2 valores para %3 campos")
+                               .arg(table_)
+                               .arg(values.size())
+                               .arg(columns_));
+    insert(values.constData());
+}
+
+void StoreRowWriter::insert(const QVariant* values)
+{
+    auto* st = static_cast<sqlite3_stmt*>(statement_);
+    sqlite3_clear_bindings(st);
+    for (int i = 0; i < columns_; ++i) {
+        const QVariant& v = values[i];
+        const int p = i + 1;
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(st, p);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::Bool: rc = sqlite3_bind_int(st, p, v.toInt()); break;
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong: rc = sqlite3_bind_int64(st, p, v.toLongLong()); break;
+            case QMetaType::Double:
+            case QMetaType::Float: rc = sqlite3_bind_double(st, p, v.toDouble()); break;
+            default: {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(st, p, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK) {
+            sqlite3_reset(st);
+            throw DatasetError(QStringLiteral("Não foi possível gravar na tabela %1: %2").arg(table_, sqliteErrorText(rc)));
+        }
+    }
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+        // Read as a table's post reads a refused write.
+        if ((rc & 0xff) == SQLITE_CONSTRAINT) {
+            if (QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))).contains(QLatin1String("CHECK constraint")))
+                throw DatasetError(QStringLiteral("Invalid value for field"));
+            throw DatasetError(QStringLiteral("Key violation."));
+        }
+        throw DatasetError(QStringLiteral("Não foi possível gravar na tabela %1: %2").arg(table_, sqliteErrorText(rc)));
+    }
+}
+
+} // namespace zarnel
