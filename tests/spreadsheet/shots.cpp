@@ -76,7 +76,8 @@ int main(int argc, char** argv)
     destroyAllChartWindows();
 
     // One evaluation shown and clicked, then all again ("T"): the mark stays
-    // on it.
+    // on it. Coming back from the graphs moves to the first evaluation first.
+    QTest::qWait(1500);
     form.DBGrid1->selectionModel()->clearSelection();
     criteria.set(QStringLiteral("Avaliacao"), 0, QStringLiteral("5"));
     fx.db->maval().refresh();
