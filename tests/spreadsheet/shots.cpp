@@ -2,6 +2,7 @@
 // (run under xvfb-run with openbox); not a test. Writes shot-*.png into the
 // folder given as the first argument.
 #include "SheetFixture.h"
+#include "common/Dialogs.h"
 #include "common/TextBox.h"
 #include "catalogues/SearchState.h"
 #include "charts/ChartWindow.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv)
         }
         tx.commit();
     }
+    Dialogs::install(nullptr); // the real message box, for the picture
     QTimer::singleShot(0, [] {
         shoot(QStringLiteral("shot-row-gone.png"));
         if (QWidget* w = QApplication::activeModalWidget())
