@@ -16,6 +16,7 @@ namespace {
 
 constexpr int RetryMs = 100;
 constexpr int MaxAttempts = 50;
+constexpr int SettleLooks = 10;
 
 #ifdef ZARNEL_HAVE_XCB
 xcb_connection_t* x11Connection()
@@ -47,7 +48,10 @@ PointerConfinement::PointerConfinement(QObject* parent) : QObject(parent)
 {
     retry_.setInterval(RetryMs);
     connect(&retry_, &QTimer::timeout, this, [this] {
-        if (tryConfine() || ++attempts_ >= MaxAttempts)
+        // Once confined, a few more looks: the window manager reports the
+        // frame only after it has decorated the window.
+        const bool done = tryConfine() && ++settled_ >= SettleLooks;
+        if (done || ++attempts_ >= MaxAttempts)
             retry_.stop();
     });
 }
@@ -73,17 +77,19 @@ void PointerConfinement::confine(QWidget* window)
         window_->removeEventFilter(this);
     window_ = window;
     attempts_ = 0;
+    settled_ = 0;
     if (!available() || !window)
         return;
     window->installEventFilter(this);
-    if (!tryConfine())
-        retry_.start();
+    tryConfine();
+    retry_.start();
 }
 
 bool PointerConfinement::eventFilter(QObject* watched, QEvent* event)
 {
     // The window manager moved or resized the frame: the barriers go with it.
-    if (watched == window_ && confined_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    if (watched == window_ && confined_
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::WindowActivate))
         tryConfine();
     return QObject::eventFilter(watched, event);
 }

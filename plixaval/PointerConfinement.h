@@ -45,6 +45,7 @@ private:
     QPointer<QWidget> window_;
     QTimer retry_;
     int attempts_ = 0;
+    int settled_ = 0;
     bool confined_ = false;
     QRect area_;
     std::array<uint32_t, 4> barriers_{};
