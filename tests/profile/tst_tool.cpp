@@ -221,9 +221,8 @@ private slots:
         const QString help = QString::fromUtf8(p.readAllStandardOutput());
         QVERIFY(help.startsWith(QStringLiteral("Uso: sprint-profile [--home PASTA] (--evaluation N | --athlete N | --all) "
                                                "[--model simples|correcao] [--json]\n")));
-        QVERIFY(help.contains(QStringLiteral("Opções:")));
-        QVERIFY(help.contains(QStringLiteral("--model <simples|correcao>")));
-        QVERIFY(help.contains(QStringLiteral("Número da avaliação.")));
+        QVERIFY(help.contains(QStringLiteral("--model simples|correcao  o modelo (padrão simples)")));
+        QVERIFY(help.contains(QStringLiteral("--evaluation N          a avaliação N")));
         p.start(QStringLiteral(SPRINT_PROFILE), {"--home", s.home.path(), "--evaluation", "7"});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
