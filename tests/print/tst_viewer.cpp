@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -450,12 +451,15 @@ void ViewerTests::savesAPdf()
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
         auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!d)
+        // Answered once shown: the dialog fills its name field as it opens.
+        auto* name = d ? d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!d || !d->isVisible() || !name)
             return;
         answer.stop();
         caption = d->windowTitle();
         offered = d->selectedFiles().value(0);
         d->selectFile(home.file("enviar"));
+        name->setText(home.file("enviar"));
         QMetaObject::invokeMethod(d, "accept"); // the dialog's own accept adds the extension
     });
     answer.start(20);
