@@ -24,7 +24,7 @@ DataFolderChoice chooseDataFolder(const DataFolderInputs& in)
         return {in.executableFolder, DataFolderRule::BuildTree};
     if (in.labSetting.trimmed().compare(laboratorySettingValue(), Qt::CaseInsensitive) == 0)
         return {in.labFolder, DataFolderRule::Laboratory};
-    // The base directory spec: a relative XDG_DATA_HOME is ignored.
+    // A relative XDG_DATA_HOME is ignored, as desktops do.
     const QString base = !in.xdgDataHome.isEmpty() && QDir::isAbsolutePath(in.xdgDataHome)
                              ? in.xdgDataHome
                              : QDir(in.homeFolder).filePath(QStringLiteral(".local/share"));

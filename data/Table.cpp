@@ -3,6 +3,7 @@
 #include "FieldValue.h"
 #include "RowNames.h"
 #include "SqlErrorText.h"
+#include "StoredValue.h"
 #include "Store.h"
 #include <QSqlError>
 #include <algorithm>
@@ -309,35 +310,12 @@ QVariantList Table::keyValues(const Key& k) const
 
 QVariant Table::fromStored(int field, const QVariant& v) const
 {
-    if (v.isNull())
-        return QVariant();
-    const FieldDef& f = def_.fields[field];
-    switch (f.type) {
-    case FieldType::Integer:
-    case FieldType::AutoInc: return v.toInt();
-    case FieldType::Number: return v.toDouble();
-    case FieldType::Date: {
-        const QDate d = QDate::fromString(v.toString().left(10), Qt::ISODate);
-        return d.isValid() ? QVariant(d) : QVariant();
-    }
-    default: return v.toString();
-    }
+    return fromStoredValue(def_.fields[field], v);
 }
 
 QVariant Table::toStored(int field, const QVariant& v) const
 {
-    const FieldDef& f = def_.fields[field];
-    if (!v.isValid() || v.isNull()) {
-        switch (f.type) {
-        case FieldType::Integer:
-        case FieldType::AutoInc: return QVariant(QMetaType::fromType<int>());
-        case FieldType::Number: return QVariant(QMetaType::fromType<double>());
-        default: return QVariant(QMetaType::fromType<QString>());
-        }
-    }
-    if (f.type == FieldType::Date)
-        return v.toDate().toString(Qt::ISODate);
-    return v;
+    return toStoredValue(def_.fields[field], v);
 }
 
 void Table::applyCalc(Record& r) const
