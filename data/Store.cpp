@@ -491,4 +491,6 @@ bool Store::backupTo(const QString& target, QString* error,
     return true;
 }
 
+QString storeBusyText() { return QStringLiteral("Aguardando o banco de dados, em uso por outro programa"); }
+
 } // namespace zarnel

@@ -27,6 +27,9 @@ public:
     using StoreError::StoreError;
 };
 
+// What a window says while it waits for another program's lock.
+QString storeBusyText();
+
 class Store {
 public:
     // Shared: the store of the three programs (WAL, synced). Scratch: a work

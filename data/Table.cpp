@@ -34,6 +34,40 @@ bool isConstraintError(const QSqlError& e)
            || e.nativeErrorCode() == QLatin1String("2067") || t.contains(QLatin1String("UNIQUE constraint"))
            || t.contains(QLatin1String("PRIMARY KEY"));
 }
+
+// The transaction a table's beforeWrite opened for one post: committed once
+// the row is written and read back, rolled back when the post fails.
+class HeldWrite {
+public:
+    explicit HeldWrite(Table& t) : store_(t.store())
+    {
+        if (!t.beforeWrite || store_.inTransaction())
+            return;
+        t.beforeWrite(t);
+        held_ = store_.inTransaction();
+    }
+    ~HeldWrite()
+    {
+        if (held_)
+            try { store_.rollback(); } catch (...) {}
+    }
+    void commit()
+    {
+        if (!held_)
+            return;
+        held_ = false;
+        try {
+            store_.commit();
+        } catch (const StoreError& e) {
+            throw DatasetError(e.text());
+        }
+    }
+    HeldWrite(const HeldWrite&) = delete;
+    HeldWrite& operator=(const HeldWrite&) = delete;
+private:
+    Store& store_;
+    bool held_ = false;
+};
 } // namespace
 
 Table::Table(Store& store, const TableDef& def, QObject* parent)
@@ -775,6 +809,7 @@ void Table::post()
         return;
     if (beforePost)
         beforePost(*this);
+    HeldWrite held(*this);
     // An edit writes only the fields it changed: what another program
     // wrote meanwhile to the others stays.
     std::vector<int> changed;
@@ -813,6 +848,7 @@ void Table::post()
         if (stored)
             current_ = std::move(*stored);
     }
+    held.commit();
     dropGroups();
     const Key newKey = !keyless() ? keyOf(current_)
         : state_ == DataState::Insert ? Key{rowId.toLongLong(), 0} : editedKey;

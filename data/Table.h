@@ -134,6 +134,11 @@ public:
     std::function<void(Table&)> afterDelete;
     std::function<void(Table&)> afterScroll;
     std::function<void(Table&)> afterCancel;
+    // Called by post after beforePost, outside any transaction: takes the
+    // store's write lock (Store::begin) or throws DatasetError, the edit
+    // kept. The write and its read-back then run in that transaction, so a
+    // window can wait for another program's lock in its own way.
+    std::function<void(Table&)> beforeWrite;
 
     // Used by Field.
     void setFieldValue(int index, const QVariant& v);
