@@ -13,8 +13,6 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <QDir>
-#include <QElapsedTimer>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <benchmark/benchmark.h>
@@ -170,18 +168,16 @@ void BM_List10k(benchmark::State& state)
     const QList<int> rows = allRows(td.maval());
     int width = 0;
     for (auto _ : state) {
-        QElapsedTimer T; T.start(); std::vector<qint64> m;
-        td.fillListTable(rows); m.push_back(T.nsecsElapsed());
-        td.openListQuery(QStringLiteral("SELECT Avaliacao,AvaliadoNome,Tempototal from s2 ORDER BY AvaliadoNome"));m.push_back(T.nsecsElapsed());
-        ListData list = listOfTable(*td.listQuery());m.push_back(T.nsecsElapsed());
+        td.fillListTable(rows);
+        td.openListQuery(QStringLiteral("SELECT Avaliacao,AvaliadoNome,Tempototal from s2 ORDER BY AvaliadoNome"));
+        ListData list = listOfTable(*td.listQuery());
         measureListColumns(list);
-        width = listWidth(list);m.push_back(T.nsecsElapsed());
+        width = listWidth(list);
         ReportPackage p(stub);
         p.starter = nullptr;
         p.BeginPackage(path);
         writeList(p, list, width);
-        p.FinishPackage(path);m.push_back(T.nsecsElapsed());
-        for (auto x : m) fprintf(stderr, "%.0f ", x/1e6); fprintf(stderr, "\n");
+        p.FinishPackage(path);
     }
     state.counters["width"] = width;
     state.counters["package_MB"] = double(QFile(path).size()) / 1e6;
