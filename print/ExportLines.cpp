@@ -4,7 +4,9 @@
 #include "data/StoreRowReader.h"
 #include "data/StoredValue.h"
 #include "data/Table.h"
+#include <QDate>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace zarnel {
@@ -67,6 +69,33 @@ bool appendUtf8Text(ExportBytes& out, QByteArrayView text)
     return true;
 }
 
+// A date kept as "yyyy-mm-dd" written as "dd/mm/yyyy"; false for any other
+// text (the table's own reading decides what it is).
+bool appendIsoDate(ExportBytes& out, QByteArrayView text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    int parts[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, to[3] = {4, 7, 10};
+    for (int i = 0; i < 3; ++i)
+        for (int k = from[i]; k < to[i]; ++k) {
+            if (text[k] < '0' || text[k] > '9')
+                return false;
+            parts[i] = parts[i] * 10 + (text[k] - '0');
+        }
+    const int year = parts[0], month = parts[1], day = parts[2];
+    if (year < 1 || !QDate::isValid(year, month, day))
+        return false;
+    char* w = out.room(10);
+    const char digits[10] = {char('0' + day / 10),      char('0' + day % 10),          '/',
+                             char('0' + month / 10),    char('0' + month % 10),        '/',
+                             char('0' + year / 1000),   char('0' + year / 100 % 10),   char('0' + year / 10 % 10),
+                             char('0' + year % 10)};
+    std::memcpy(w, digits, 10);
+    out.commit(w + 10);
+    return true;
+}
+
 } // namespace
 
 ExportLines::ExportLines(const Table& table) : table_(table)
@@ -96,7 +125,7 @@ ExportLines::ExportLines(const Table& table) : table_(table)
             case FieldType::Number: c.kind = Kind::Number; break;
             case FieldType::Text:
             case FieldType::Memo: c.kind = Kind::Text; break;
-            case FieldType::Date: c.kind = Kind::Table; break;
+            case FieldType::Date: c.kind = Kind::Date; break;
             }
             c.picture = NumberPicture(d.displayFormat);
             // A picture with text of its own is left to the table.
@@ -156,6 +185,10 @@ void ExportLines::appendLine(ExportBytes& out, const StoreRowReader& row) const
             break;
         case Kind::Text:
             if (stored == StoreRowReader::Kind::Text && appendUtf8Text(out, row.utf8(c.stored)))
+                continue;
+            break;
+        case Kind::Date:
+            if (stored == StoreRowReader::Kind::Text && appendIsoDate(out, row.utf8(c.stored)))
                 continue;
             break;
         default: break;

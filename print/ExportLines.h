@@ -66,7 +66,7 @@ public:
     void appendLine(ExportBytes& out, const StoreRowReader& row) const;
 
 private:
-    enum class Kind { Table, Integer, Number, Text, Fixed };
+    enum class Kind { Table, Integer, Number, Text, Date, Fixed };
     struct Column {
         int field = 0;
         int stored = -1; // column of the reader; -1 for a field not stored
