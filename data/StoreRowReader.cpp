@@ -59,4 +59,32 @@ QVariant StoreRowReader::value(int column) const
     }
 }
 
+StoreRowReader::Kind StoreRowReader::kind(int column) const
+{
+    switch (sqlite3_column_type(static_cast<sqlite3_stmt*>(statement_), column)) {
+    case SQLITE_INTEGER: return Kind::Integer;
+    case SQLITE_FLOAT: return Kind::Real;
+    case SQLITE_NULL: return Kind::Null;
+    case SQLITE_BLOB: return Kind::Blob;
+    default: return Kind::Text;
+    }
+}
+
+qint64 StoreRowReader::integer(int column) const
+{
+    return sqlite3_column_int64(static_cast<sqlite3_stmt*>(statement_), column);
+}
+
+double StoreRowReader::real(int column) const
+{
+    return sqlite3_column_double(static_cast<sqlite3_stmt*>(statement_), column);
+}
+
+QByteArrayView StoreRowReader::utf8(int column) const
+{
+    auto* st = static_cast<sqlite3_stmt*>(statement_);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    return QByteArrayView(text, sqlite3_column_bytes(st, column));
+}
+
 } // namespace zarnel

@@ -3,6 +3,7 @@
 // for readers of many rows at once (exports, lists): each value is taken as
 // it is stored, without the driver's per-row copies, which cost more than
 // the read. This is the SQLite counterpart; tables read the portable way.
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -23,6 +24,16 @@ public:
     // A value of the current row: null, qlonglong, double, QString or
     // QByteArray, as the store holds it.
     QVariant value(int column) const;
+
+    // The same value without a QVariant, for readers that convert millions
+    // of values themselves: its kind, then the one accessor that fits.
+    enum class Kind { Null, Integer, Real, Text, Blob };
+    Kind kind(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    // A Text value's bytes as the store holds them (UTF-8); valid until the
+    // next call on this reader.
+    QByteArrayView utf8(int column) const;
 
 private:
     QString table_;
