@@ -8,6 +8,7 @@
 #include "PlixApp.h"
 #include "WindowProbe.h"
 #include "common/Guard.h"
+#include "data/DBGrid.h"
 #include "data/Table.h"
 #include "spreadsheet/CriteriaGrid.h"
 #include "spreadsheet/DataSpreadsheet.h"
