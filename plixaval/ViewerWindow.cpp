@@ -124,6 +124,18 @@ TForm1::TForm1(const QString& folder, QWidget* parent)
             return false;
         return r.at(field).toInt() == athletes.current().asInteger(QStringLiteral("Avaliado"));
     });
+    // The filter reads the athlete field alone, and the store's athlete
+    // index finds the rows it can accept.
+    m.setFilterScope([this, field = m.def().indexOf(QStringLiteral("AvaliadoN"))] {
+        Table::FilterScope scope;
+        scope.allFields = false;
+        scope.fields = {field};
+        const Table& athletes = aval();
+        if (athletes.active() && !athletes.isEmpty())
+            scope.where.push_back({field, StoreCondition::Op::Equal,
+                                   qlonglong(athletes.current().asInteger(QStringLiteral("Avaliado")))});
+        return scope;
+    });
     m.setFiltered(true);
     m.afterScroll = [this](Table&) { mavalAfterScroll(); };
     // The viewer's question comes before the store's own rules.
