@@ -1,7 +1,23 @@
 #include "ViewerTests.h"
+#include "data/DBEdit.h"
 #include <QTest>
 
 namespace zarnel::test {
+
+QString storedObservation(ViewerFixture& fx, int evaluation)
+{
+    Table& m = fx.db->maval();
+    m.refresh();
+    return m.findKey(evaluation) ? m.fieldByName(QStringLiteral("Observacoes")).asString() : QStringLiteral("?");
+}
+
+void typeObservation(viewer::TForm1& w, const QString& text)
+{
+    DBMemo* memo = w.observationMemo();
+    memo->setPlainText(text);
+    memo->document()->setModified(true);
+    QVERIFY(memo->commit());
+}
 
 void fillViewerStore(ViewerFixture& fx)
 {

@@ -18,6 +18,11 @@ namespace zarnel::test {
 //          44 a thousand splits, 45 sprints of which one took 0 ms.
 void fillViewerStore(ViewerFixture& fx);
 
+// The observation of an evaluation as the store holds it now ("?" when gone).
+QString storedObservation(ViewerFixture& fx, int evaluation);
+// Types an observation into the viewer's memo and hands it to the table.
+void typeObservation(viewer::TForm1& w, const QString& text);
+
 struct ViewerRun {
     ViewerFixture fx;
     std::unique_ptr<viewer::TForm1> w;

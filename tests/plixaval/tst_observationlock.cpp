@@ -57,20 +57,7 @@ QProgressDialog* waitBox()
     return nullptr;
 }
 
-QString storedObservation(ViewerFixture& fx, int evaluation)
-{
-    Table& m = fx.db->maval();
-    m.refresh();
-    return m.findKey(evaluation) ? m.fieldByName(QStringLiteral("Observacoes")).asString() : QStringLiteral("?");
-}
 
-void typeObservation(viewer::TForm1& w, const QString& text)
-{
-    DBMemo* memo = w.observationMemo();
-    memo->setPlainText(text);
-    memo->document()->setModified(true);
-    QVERIFY(memo->commit());
-}
 
 void clickRow(DBGrid* g, int row)
 {

@@ -18,13 +18,6 @@ void clickRow(DBGrid* g, int row)
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model().index(row, 0)).center());
 }
 
-void typeObservation(viewer::TForm1& w, const QString& text)
-{
-    DBMemo* memo = w.observationMemo();
-    memo->setPlainText(text);
-    memo->document()->setModified(true);
-    QVERIFY(memo->commit());
-}
 
 } // namespace
 
