@@ -2,13 +2,24 @@
 #include "DatasetError.h"
 #include "Store.h"
 #include "common/Error.h"
+#include "SqlErrorText.h"
+#include <QDate>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <sqlite3.h>
 
 namespace zarnel {
 
 StoreRowReader::StoreRowReader(Store& store, const QString& select, const QString& table) : table_(table)
 {
+    if (store.isServer()) {
+        server_ = std::make_unique<QSqlQuery>(store.db());
+        server_->setForwardOnly(true);
+        if (!server_->exec(select))
+            throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: %2").arg(table, sqlErrorText(server_->lastError())));
+        return;
+    }
     const QVariant h = store.db().driver()->handle();
     sqlite3* db = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(h.data())
                                                                           : nullptr;
@@ -32,6 +43,8 @@ StoreRowReader::~StoreRowReader()
 
 bool StoreRowReader::next()
 {
+    if (server_)
+        return server_->next();
     const int rc = sqlite3_step(static_cast<sqlite3_stmt*>(statement_));
     if (rc == SQLITE_ROW)
         return true;
@@ -43,6 +56,20 @@ bool StoreRowReader::next()
 
 QVariant StoreRowReader::value(int column) const
 {
+    if (server_) {
+        // As SQLite gives them: integers wide, dates as ISO text.
+        const QVariant v = server_->value(column);
+        if (v.isNull())
+            return QVariant();
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::LongLong: return QVariant(v.toLongLong());
+        case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
+        default: return v;
+        }
+    }
     auto* st = static_cast<sqlite3_stmt*>(statement_);
     switch (sqlite3_column_type(st, column)) {
     case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, column)));
