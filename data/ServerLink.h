@@ -7,6 +7,7 @@
 #include "FieldDef.h"
 #include "StoreAddress.h"
 #include <QObject>
+#include <QSqlDriver>
 #include <QTimer>
 
 namespace zarnel {
@@ -32,8 +33,10 @@ public:
     quint64 ownWrites();
     qint64 othersVersion();
 
+private slots:
+    void noticed(const QString& name, QSqlDriver::NotificationSource source, const QVariant& payload);
+
 private:
-    void noticed(const QString& name, int source);
     void tick();
     // Returns {server counter, own writes}; false when the query failed.
     bool counters(qint64* all, qint64* own);

@@ -142,16 +142,12 @@ void ServerLink::listen()
     if (!d)
         return;
     d->subscribeToNotification(channel());
-    connect(d, &QSqlDriver::notification, this,
-            [this](const QString& n, QSqlDriver::NotificationSource source, const QVariant&) {
-                noticed(n, int(source));
-            },
-            Qt::UniqueConnection);
+    connect(d, &QSqlDriver::notification, this, &ServerLink::noticed, Qt::UniqueConnection);
 }
 
-void ServerLink::noticed(const QString& name, int source)
+void ServerLink::noticed(const QString& name, QSqlDriver::NotificationSource source, const QVariant&)
 {
-    if (name != channel() || source == int(QSqlDriver::SelfSource))
+    if (name != channel() || source == QSqlDriver::SelfSource)
         return;
     ++notices_;
     if (!coalesce_.isActive())
@@ -383,12 +379,13 @@ bool Store::connectionLost() const
     if (!server_)
         return false;
     QSqlDatabase d = db();
-    if (!d.isOpen())
-        return true;
+    if (!d.isOpen()) { qWarning("DEBUG not open"); 
+        return true; }
     const QVariant h = d.driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
         return true;
     PGconn* c = *static_cast<PGconn* const*>(h.data());
+    if (!c || PQstatus(c) != CONNECTION_OK) qWarning("DEBUG lost %s %p %d", h.typeName(), (void*)c, c ? int(PQstatus(c)) : -1);
     return !c || PQstatus(c) != CONNECTION_OK;
 }
 
@@ -419,6 +416,8 @@ bool Store::reachable()
         noteWrite();
     }
     QSqlDatabase d = db();
+    qWarning("DEBUG reconnect");
+    releaseStatements();
     d.close();
     if (!d.open())
         return false;
@@ -430,12 +429,24 @@ bool Store::reachable()
     return true;
 }
 
+void Store::releaseStatements()
+{
+    // The driver frees a prepared statement on the connection it has when
+    // the query goes; after a reconnect, or at close, that is the wrong one.
+    for (Table* t : tables_) {
+        t->qBlock_.reset();
+        t->qGroups_.reset();
+        t->qFetch_.reset();
+        t->qInsert_.reset();
+        t->qDelete_.reset();
+        t->qUpdates_.clear();
+    }
+}
+
 void Store::tablesReconnected()
 {
     // Statements prepared on the old session are gone with it.
     for (Table* t : tables_) {
-        t->qBlock_.reset();
-        t->qGroups_.reset();
         if (t->active() && !t->readOnly()) {
             try {
                 t->prepare();

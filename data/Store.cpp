@@ -190,6 +190,8 @@ Store::~Store()
         t->attached_ = false;
     if (failed_)
         return;
+    if (server_)
+        releaseStatements();
     server_.reset();
     {
         QSqlDatabase d = QSqlDatabase::database(connection_, false);

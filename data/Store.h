@@ -142,6 +142,7 @@ private:
     bool serverTransactionFailed() const;
     bool backupServerTo(const QString& target, QString* error) const;
     void tablesReconnected();
+    void releaseStatements();
     void checkTable(const TableDef& def);
     void ensureTable(const TableDef& def);
     void ensureIndexes(const TableDef& def);

@@ -256,6 +256,9 @@ bool TestRecorder::recordTestOrKeep(QWidget* parent, WhenBusy busy)
         } catch (const DatasetError& e) {
             reason = e.text();
         }
+        // A server gone in the middle: held as a busy store, not asked about.
+        if (busy == WhenBusy::Hold && !tables_.store().reachable())
+            throw StoreUnreachableError(reason);
         const int number = state_.test.TestNumber;
         const MsgButton a = dialogs().message(
             parent, QStringLiteral("Atenção"),
