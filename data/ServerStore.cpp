@@ -23,6 +23,18 @@ namespace zarnel {
 
 namespace {
 
+// The driver's libpq connection (its metatype is named after the typedef
+// or the struct, depending on how the driver was built).
+PGconn* libpqConnection(const QSqlDatabase& d)
+{
+    if (!d.isValid() || !d.driver())
+        return nullptr;
+    const QVariant h = d.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.data());
+}
+
 // Column and table names on the server are lower case: unquoted names in
 // any statement of the suite then find them too.
 QString name(const QString& n) { return QLatin1Char('"') + n.toLower() + QLatin1Char('"'); }
@@ -379,22 +391,15 @@ bool Store::connectionLost() const
     if (!server_)
         return false;
     QSqlDatabase d = db();
-    if (!d.isOpen()) { qWarning("DEBUG not open"); 
-        return true; }
-    const QVariant h = d.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
+    if (!d.isOpen())
         return true;
-    PGconn* c = *static_cast<PGconn* const*>(h.data());
-    if (!c || PQstatus(c) != CONNECTION_OK) qWarning("DEBUG lost %s %p %d", h.typeName(), (void*)c, c ? int(PQstatus(c)) : -1);
+    PGconn* c = libpqConnection(d);
     return !c || PQstatus(c) != CONNECTION_OK;
 }
 
 bool Store::serverTransactionFailed() const
 {
-    const QVariant h = db().driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0)
-        return true;
-    PGconn* c = *static_cast<PGconn* const*>(h.data());
+    PGconn* c = libpqConnection(db());
     return !c || PQtransactionStatus(c) != PQTRANS_INTRANS;
 }
 
@@ -416,11 +421,11 @@ bool Store::reachable()
         noteWrite();
     }
     QSqlDatabase d = db();
-    qWarning("DEBUG reconnect");
-    releaseStatements();
     d.close();
     if (!d.open())
         return false;
+    // Outside any transaction: the old statements' frees fail harmlessly.
+    releaseStatements();
     setUpSession();
     server_->listen();
     tablesReconnected();

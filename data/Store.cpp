@@ -472,8 +472,12 @@ void Store::rereadTables()
 bool Store::backupTo(const QString& target, QString* error,
                      const std::function<void(int, int)>& progress) const
 {
-    if (server_)
-        return backupServerTo(target, error);
+    if (server_) {
+        const bool ok = backupServerTo(target, error);
+        if (ok && progress)
+            progress(1, 1);
+        return ok;
+    }
     auto setError = [&](const QString& e) { if (error) *error = e; return false; };
     QVariant h = db().driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)

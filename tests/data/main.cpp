@@ -20,6 +20,7 @@ QObject* makeFastPathTest();
 QObject* makeGridTruthTest();
 QObject* makeRowGoneTest();
 QObject* makeKeyBlockTest();
+QObject* makeServerTest();
 
 int main(int argc, char** argv)
 {
@@ -42,6 +43,7 @@ int main(int argc, char** argv)
     tests.emplace_back(makeGridTruthTest());
     tests.emplace_back(makeRowGoneTest());
     tests.emplace_back(makeKeyBlockTest());
+    tests.emplace_back(makeServerTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);

@@ -537,6 +537,8 @@ private slots:
 
     void storeHeldByAnotherProgram()
     {
+        if (serverRun())
+            QSKIP("a SQLite write lock held by another program");
         QFETCH(bool, tryAgain);
         Fixture fx;
         CaptureJournal journal(fx.db->store());
@@ -586,6 +588,8 @@ private slots:
     // not locked: another program writes at once.
     void noLockWhileTheQuestionIsOpen()
     {
+        if (serverRun())
+            QSKIP("a SQLite write lock held by another program");
         Fixture fx;
         fx.sprint(12);
         QVERIFY(fx.recorder.recordTest());
@@ -613,6 +617,8 @@ private slots:
     // the tests are stored once the lock goes, in order, without a question.
     void captureWaitsForAnotherProgramsLock()
     {
+        if (serverRun())
+            QSKIP("a SQLite write lock held by another program");
         Fixture fx;
         const CaptureNames names = captureNames("-reclock" + QByteArray::number(::getpid()));
         ServiceBlock service(names);
