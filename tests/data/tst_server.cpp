@@ -5,9 +5,11 @@
 #include "DataFixture.h"
 #include "data/DatasetError.h"
 #include "data/Schema.h"
+#include "data/SqlErrorText.h"
 #include "data/StoreAddress.h"
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -133,10 +135,9 @@ private slots:
         QCOMPARE(db.protocolos().recordCount(), 6);
         QCOMPARE(db.store().localFolder(), QDir(home.path()).absolutePath());
         // The protocol range is the server's rule too.
-        db.protocolos().append();
-        db.protocolos().fieldByName("Protocolo").setValue(129);
-        QVERIFY_THROWS_EXCEPTION(DatasetError, db.protocolos().post());
-        db.protocolos().cancel();
+        QSqlQuery q(db.store().db());
+        QVERIFY(!q.exec("INSERT INTO protocolos (Protocolo, Descricao) VALUES (129, 'X')"));
+        QVERIFY(isCheckViolation(q.lastError()));
     }
 
     void otherStationsRowsAppearLive()
