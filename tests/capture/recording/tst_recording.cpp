@@ -117,6 +117,24 @@ private:
     TestRecorder& recorder_;
 };
 
+// The store refuses the write of split 3, as a full disk would.
+bool refuseThirdSplit(Store& store)
+{
+    QSqlQuery q(store.db());
+    if (!store.isServer())
+        return q.exec("CREATE TRIGGER fail_split BEFORE INSERT ON saval WHEN NEW.Sequencia = 3 "
+                      "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    return q.exec("CREATE FUNCTION fail_split() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+                  "IF NEW.sequencia = 3 THEN RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END $f$")
+           && q.exec("CREATE TRIGGER fail_split BEFORE INSERT ON saval FOR EACH ROW EXECUTE FUNCTION fail_split()");
+}
+
+bool acceptSplitsAgain(Store& store)
+{
+    QSqlQuery q(store.db());
+    return q.exec(store.isServer() ? "DROP TRIGGER fail_split ON saval" : "DROP TRIGGER fail_split");
+}
+
 bool startHolder(QProcess& holder, const QString& store, int ms)
 {
     holder.start(QStringLiteral(STORE_HOLDER), {store, QString::number(ms)});
@@ -458,9 +476,7 @@ private slots:
         ScriptedDialogs dlg;
         fx.sprint(12);
         QVERIFY(fx.recorder.recordTest());
-        QSqlQuery q(fx.db->store().db());
-        QVERIFY(q.exec("CREATE TRIGGER fail_split BEFORE INSERT ON saval WHEN NEW.Sequencia = 3 "
-                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        QVERIFY(refuseThirdSplit(fx.db->store()));
         fx.flags.OverwriteAll = true;
         fx.sprint(12);
         fx.setSplit(1, 10, 700);
@@ -486,12 +502,10 @@ private slots:
         for (int i = 1; i <= 3; ++i)
             journal.append(i, bytes);
         fx.sprint(12);
-        QSqlQuery q(fx.db->store().db());
-        QVERIFY(q.exec("CREATE TRIGGER fail_split BEFORE INSERT ON saval WHEN NEW.Sequencia = 3 "
-                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        QVERIFY(refuseThirdSplit(fx.db->store()));
         QVERIFY_THROWS_EXCEPTION(DatasetError, fx.recorder.recordTest());
         QCOMPARE(int(journal.entries().size()), 3);
-        QVERIFY(q.exec("DROP TRIGGER fail_split"));
+        QVERIFY(acceptSplitsAgain(fx.db->store()));
         QVERIFY(fx.recorder.recordTest());
         QVERIFY(journal.isEmpty());
         QCOMPARE(fx.count("SELECT COUNT(*) FROM saval WHERE Avaliacao=12"), 5);
