@@ -45,10 +45,12 @@ start)
     chmod 700 "$dir/data"
     as_server "$bindir/initdb" -D "$dir/data" -U zarnel_admin --auth=trust -E UTF8 --no-locale >"$dir/initdb.log" 2>&1 \
         || { cat "$dir/initdb.log" >&2; rm -rf "$dir"; exit 1; }
-    # Throwaway data: no syncing; the socket in the folder only.
-    if ! as_server "$bindir/pg_ctl" -D "$dir/data" -l "$dir/sock/server.log" -w -t 60 \
-        -o "-c listen_addresses= -k $dir/sock -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
-        start >/dev/null; then
+    # Throwaway data: no syncing; the socket in the folder only. In the
+    # configuration, so that a restart keeps them.
+    as_server sh -c "printf '%s\n' \"listen_addresses = ''\" \"unix_socket_directories = '$dir/sock'\" \
+        'fsync = off' 'synchronous_commit = off' 'full_page_writes = off' 'max_connections = 200' \
+        >> '$dir/data/postgresql.conf'"
+    if ! as_server "$bindir/pg_ctl" -D "$dir/data" -l "$dir/sock/server.log" -w -t 60 start >/dev/null; then
         cat "$dir/sock/server.log" >&2 || true
         rm -rf "$dir"
         exit 1
