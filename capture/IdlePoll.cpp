@@ -19,7 +19,7 @@ constexpr int kRecordingLockWaitMs = 150;
 constexpr int kRetryPauseMs = 250;
 } // namespace
 
-QString storeBusyStatus() { return QStringLiteral("Aguardando o banco de dados, em uso por outro programa"); }
+QString storeBusyStatus() { return storeBusyText(); }
 
 int recordingLockWaitMs() { return kRecordingLockWaitMs; }
 

@@ -20,7 +20,7 @@ constexpr int kPrecision = 15;
 // millions of numbers.
 struct Decimal {
     bool negative = false;
-    char digits[32] = {};
+    char digits[32]; // the first n are set
     int n = 0;
     int pointPos = 0;
 
@@ -74,18 +74,41 @@ Decimal toDecimal(double v)
     d.negative = std::signbit(v);
     if (v == 0)
         return d;
-    char buf[64];
+    // The shortest digits that read back as v: "d[.ddd]e[+-]xx", at most
+    // 17 digits.
+    char buf[40];
     const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
     const char* p = buf;
-    for (; p < res.ptr && *p != 'e'; ++p) {
-        if (*p != '.' && d.n < int(sizeof d.digits))
+    while (p < res.ptr && *p != 'e') {
+        if (*p != '.')
             d.digits[d.n++] = *p;
+        ++p;
     }
+    ++p; // 'e'
+    const bool negativeExponent = p < res.ptr && *p == '-';
+    if (p < res.ptr && (*p == '-' || *p == '+'))
+        ++p;
     int exponent = 0;
-    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exponent);
-    d.pointPos = exponent + 1;
+    for (; p < res.ptr; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    d.pointPos = (negativeExponent ? -exponent : exponent) + 1;
     trimTrailingZeros(d);
     roundToDigits(d, kPrecision);
+    return d;
+}
+
+// A whole number's digits, as toDecimal gives them for it (exact below
+// 10^15).
+Decimal integerDecimal(qint64 v)
+{
+    Decimal d;
+    d.negative = v < 0;
+    if (v == 0)
+        return d;
+    const auto res = std::to_chars(d.digits, d.digits + sizeof d.digits, v < 0 ? 0 - quint64(v) : quint64(v));
+    d.n = int(res.ptr - d.digits);
+    d.pointPos = d.n;
+    trimTrailingZeros(d);
     return d;
 }
 
@@ -138,39 +161,136 @@ bool isPlaceholder(QChar c) { return c == QLatin1Char('#') || c == QLatin1Char('
 
 } // namespace
 
+namespace {
+
+// Digits written in place: formatting a grid or an export formats millions
+// of numbers. The caller gives room for NumberPicture::maxLength bytes.
+struct DigitWriter {
+    char* p;
+    void put(char c) { *p++ = c; }
+    void put(const char* s, int n)
+    {
+        std::memcpy(p, s, size_t(n));
+        p += n;
+    }
+};
+
+// formatGeneral's text of a finite v, as ASCII.
+void generalDigits(double v, DigitWriter& text)
+{
+    const Decimal d = toDecimal(v);
+    if (d.isZero()) {
+        text.put('0');
+        return;
+    }
+    const int exponent = d.pointPos - 1;
+    if (d.negative)
+        text.put('-');
+    if (exponent < -5 || exponent >= kPrecision) {
+        text.put(d.digits[0]);
+        if (d.n > 1) {
+            text.put(',');
+            text.put(d.digits + 1, d.n - 1);
+        }
+        text.put('E');
+        char buf[16];
+        const auto res = std::to_chars(buf, buf + sizeof buf, exponent);
+        text.put(buf, int(res.ptr - buf));
+        return;
+    }
+    if (d.pointPos <= 0)
+        text.put('0');
+    for (int i = 0; i < d.pointPos; ++i)
+        text.put(d.digitAt(i));
+    const int decimals = d.n - d.pointPos;
+    if (decimals > 0) {
+        text.put(',');
+        for (int i = 0; i < decimals; ++i)
+            text.put(d.digitAt(d.pointPos + i));
+    }
+}
+
+// v already rounded to `decimals` places, straight from its binary value,
+// when that gives what rounding its 15 digits would: |v| x 10^decimals
+// below 1E8 (the 15 digits then lie within 6E-7 of it) and not within 1E-6
+// of a half. False otherwise.
+bool fixedDecimal(double v, int decimals, Decimal& d)
+{
+    static constexpr double kScale[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    if (decimals < 0 || decimals > 6)
+        return false;
+    const double y = std::fabs(v) * kScale[decimals];
+    if (!(y < 1e8))
+        return false;
+    const double whole = std::floor(y);
+    const double fraction = y - whole;
+    if (std::fabs(fraction - 0.5) <= 1e-6)
+        return false;
+    d = integerDecimal(qint64(whole) + (fraction > 0.5 ? 1 : 0));
+    d.negative = std::signbit(v);
+    if (!d.isZero())
+        d.pointPos -= decimals;
+    return true;
+}
+
+// formatFloat's sign and digits (grouped, comma, decimals) of a finite v
+// below 1E18 under a picture with placeholders, as ASCII.
+void pictureDigits(Decimal d, const NumberPicture& p, DigitWriter& text)
+{
+    roundToDecimals(d, p.decPlaces);
+    if (d.negative && !d.isZero())
+        text.put('-');
+    const int intDigits = std::max(d.pointPos, 0);
+    const int padding = std::max(p.minInt - intDigits, 0);
+    const int total = padding + intDigits;
+    for (int i = 0; i < total; ++i) {
+        if (p.grouping && i > 0 && (total - i) % 3 == 0)
+            text.put('.');
+        text.put(i < padding ? '0' : d.digitAt(i - padding));
+    }
+    int decimals = p.decPlaces;
+    while (decimals > p.minDec && d.digitAt(d.pointPos + decimals - 1) == '0')
+        --decimals;
+    if (decimals > 0) {
+        text.put(',');
+        for (int i = 0; i < decimals; ++i)
+            text.put(d.digitAt(d.pointPos + i));
+    }
+}
+
+// The digits of formatFloat's text: general format, or by the picture.
+void floatDigits(double v, const NumberPicture& p, DigitWriter& text)
+{
+    if (!std::isfinite(v)) {
+        const char* t = std::isnan(v) ? "NAN" : v < 0 ? "-INF" : "INF";
+        text.put(t, int(std::strlen(t)));
+    } else if (p.general || std::fabs(v) >= 1e18) {
+        generalDigits(v, text);
+    } else {
+        Decimal d;
+        if (!fixedDecimal(v, p.decPlaces, d))
+            d = toDecimal(v);
+        pictureDigits(d, p, text);
+    }
+}
+
+} // namespace
+
 QString formatGeneral(double v)
 {
     if (!std::isfinite(v))
         return nonFinite(v);
-    const Decimal d = toDecimal(v);
-    if (d.isZero())
-        return QStringLiteral("0");
-    const int exponent = d.pointPos - 1;
-    QString out = sign(d);
-    if (exponent < -5 || exponent >= kPrecision) {
-        out.append(QLatin1Char(d.digits[0]));
-        if (d.n > 1) {
-            out.append(QLatin1Char(','));
-            out.append(QString::fromLatin1(d.digits + 1, qsizetype(d.n - 1)));
-        }
-        out.append(QLatin1Char('E'));
-        out.append(QString::number(exponent));
-        return out;
-    }
-    out.append(integerDigits(d, 1));
-    const int decimals = d.n - d.pointPos;
-    if (decimals > 0) {
-        out.append(QLatin1Char(','));
-        out.append(fractionDigits(d, decimals));
-    }
-    return out;
+    char buf[40];
+    DigitWriter text{buf};
+    generalDigits(v, text);
+    return QString::fromLatin1(buf, text.p - buf);
 }
 
-QString formatFloat(double v, const QString& picture)
+NumberPicture::NumberPicture(const QString& picture)
 {
-    if (picture.isEmpty() || !std::isfinite(v) || std::fabs(v) >= 1e18)
-        return formatGeneral(v);
-
+    general = picture.isEmpty();
+    if (general)
+        return;
     qsizetype first = -1;
     qsizetype last = -1;
     for (qsizetype i = 0; i < picture.size(); ++i) {
@@ -180,15 +300,14 @@ QString formatFloat(double v, const QString& picture)
             last = i;
         }
     }
-    if (first < 0)
-        return picture;
-
-    int intPlaces = 0;
-    int minInt = 0;
-    int decPlaces = 0;
-    int minDec = 0;
+    if (first < 0) {
+        literalOnly = true;
+        prefix = picture;
+        return;
+    }
+    prefix = picture.left(first);
+    suffix = picture.mid(last + 1);
     bool afterPoint = false;
-    bool grouping = false;
     for (qsizetype i = first; i <= last; ++i) {
         const QChar c = picture.at(i);
         if (c == QLatin1Char('.')) {
@@ -209,36 +328,54 @@ QString formatFloat(double v, const QString& picture)
             }
         }
     }
+    // Sign, at most 19 integer digits below 1E18 (or the zeros asked for)
+    // with their group marks, the comma and the decimals.
+    const int digits = std::max(minInt, 19);
+    maxLength = std::max(maxLength, 3 + digits + digits / 3 + decPlaces);
+}
 
-    Decimal d = toDecimal(v);
-    roundToDecimals(d, decPlaces);
+QString formatFloat(double v, const QString& picture) { return formatFloat(v, NumberPicture(picture)); }
 
-    // Sign, integer digits (grouped), comma and decimals, built in place.
-    QVarLengthArray<char, 64> text;
-    const int intDigits = std::max(d.pointPos, 0);
-    const int padding = std::max(minInt - intDigits, 0);
-    const int total = padding + intDigits;
-    for (int i = 0; i < total; ++i) {
-        if (grouping && i > 0 && (total - i) % 3 == 0)
-            text.append('.');
-        text.append(i < padding ? '0' : d.digitAt(i - padding));
-    }
-    int decimals = decPlaces;
-    while (decimals > minDec && d.digitAt(d.pointPos + decimals - 1) == '0')
-        --decimals;
-    if (decimals > 0) {
-        text.append(',');
-        for (int i = 0; i < decimals; ++i)
-            text.append(d.digitAt(d.pointPos + i));
-    }
+QString formatFloat(double v, const NumberPicture& p)
+{
+    const bool byPicture = !p.general && std::isfinite(v) && std::fabs(v) < 1e18;
+    if (byPicture && p.literalOnly)
+        return p.prefix;
+    QVarLengthArray<char, 96> buf(p.maxLength);
+    DigitWriter text{buf.data()};
+    floatDigits(v, p, text);
+    const qsizetype n = text.p - buf.data();
+    if (!byPicture)
+        return QString::fromLatin1(buf.data(), n);
+    // The sign stands before the picture's leading text.
+    const bool negative = n > 0 && buf[0] == '-';
     QString out;
-    out.reserve(text.size() + picture.size() + 1);
-    if (d.negative && !d.isZero())
+    out.reserve(n + p.prefix.size() + p.suffix.size());
+    if (negative)
         out += QLatin1Char('-');
-    out += QStringView(picture).left(first);
-    out += QLatin1String(text.constData(), text.size());
-    out += QStringView(picture).mid(last + 1);
+    out += p.prefix;
+    out += QLatin1String(buf.data() + (negative ? 1 : 0), n - (negative ? 1 : 0));
+    out += p.suffix;
     return out;
+}
+
+char* writeFloatDigits(char* out, double v, const NumberPicture& p)
+{
+    Q_ASSERT(!p.hasLiteralText());
+    DigitWriter text{out};
+    floatDigits(v, p, text);
+    return text.p;
+}
+
+char* writeIntegerDigits(char* out, qint64 v, const NumberPicture& p)
+{
+    Q_ASSERT(!p.hasLiteralText());
+    constexpr qint64 kExact = 999999999999999; // 15 digits
+    if (p.general || v < -kExact || v > kExact)
+        return writeFloatDigits(out, double(v), p);
+    DigitWriter text{out};
+    pictureDigits(integerDecimal(v), p, text);
+    return text.p;
 }
 
 QString formatFixed(double v, int width, int decimals)

@@ -28,6 +28,26 @@ namespace zarnel {
 // magnitudes of 1E18 and above, NaN and infinities.
 QString formatFloat(double v, const QString& picture);
 
+// A picture read once, for formatting many numbers with it (an export, a
+// grid column).
+struct NumberPicture {
+    explicit NumberPicture(const QString& picture);
+    bool general = false;     // empty picture: general format
+    bool literalOnly = false; // no placeholder: the picture is the text
+    QString prefix, suffix;   // text before the first and after the last placeholder
+    int intPlaces = 0, minInt = 0, decPlaces = 0, minDec = 0;
+    bool grouping = false;
+    bool hasLiteralText() const { return literalOnly || !prefix.isEmpty() || !suffix.isEmpty(); }
+    // Room the digits of one number take at most.
+    int maxLength = 32;
+};
+QString formatFloat(double v, const NumberPicture& picture);
+// formatFloat's text written as ASCII at out, for a picture without literal
+// text; out has room for picture.maxLength bytes. Returns the end.
+char* writeFloatDigits(char* out, double v, const NumberPicture& picture);
+// The same for a whole number (formatFloat of it as a double).
+char* writeIntegerDigits(char* out, qint64 v, const NumberPicture& picture);
+
 // General format: up to 15 significant digits, no trailing zeros, comma.
 // Scientific when the decimal exponent is below -5 or at least 15, written as
 // mantissa, 'E', a '-' only for negative exponents and no leading zeros:

@@ -16,11 +16,12 @@ DBGrid::DBGrid(Table& table, QWidget* parent) : QTableView(parent), model_(new T
     // Before the model: setting it reports the current row to the indicator.
     indicator_ = new RowIndicator(this);
     setVerticalHeader(indicator_);
+    // Before the model too: a million rows then take this size at once.
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     setModel(model_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     verticalHeader()->setFixedWidth(12);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);

@@ -121,6 +121,33 @@ Store::Store(const QString& fileName, const QList<TableDef>& tables, int busyTim
     }
 }
 
+namespace {
+// The page count the file's header gives (page size at bytes 16-17, count
+// at 28-31, big-endian) against the file's length: a file cut short holds
+// fewer pages. Only judged while no write-ahead log is pending, as a
+// checkpoint under way grows the file after its header.
+bool headerAgreesWithSize(const QString& fileName)
+{
+    if (QFileInfo(fileName + QStringLiteral("-wal")).size() > 0)
+        return true;
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray h = f.read(100);
+    if (h.size() < 100)
+        return false;
+    auto byte = [&](int i) { return quint32(quint8(h[i])); };
+    quint32 pageSize = byte(16) << 8 | byte(17);
+    if (pageSize == 1)
+        pageSize = 65536;
+    const quint32 pages = byte(28) << 24 | byte(29) << 16 | byte(30) << 8 | byte(31);
+    // The count is kept only when bytes 24 and 92 agree (writers since 3.7.0).
+    if (h.mid(24, 4) != h.mid(92, 4) || pages == 0 || pageSize < 512)
+        return true;
+    return f.size() >= qint64(pages) * qint64(pageSize);
+}
+} // namespace
+
 QString Store::openAndCheck(const QList<TableDef>& tables)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
@@ -131,8 +158,15 @@ QString Store::openAndCheck(const QList<TableDef>& tables)
     QString problem;
     {
         QSqlQuery q(db);
-        // Damage shows up here before anything is written.
-        if (!q.exec(QStringLiteral("PRAGMA quick_check")))
+        // Damage shows up here before anything is written. A large store is
+        // not read whole at every start (a million evaluations take seconds):
+        // its header must agree with the file's size, and damage elsewhere
+        // is reported as such when its page is read.
+        if (QFileInfo(fileName_).size() > kWholeCheckBytes) {
+            if (!headerAgreesWithSize(fileName_))
+                problem = QStringLiteral("o arquivo está danificado (a verificação do banco de dados encontrou erros). "
+                                         "O arquivo não foi alterado; restaure um backup.");
+        } else if (!q.exec(QStringLiteral("PRAGMA quick_check")))
             problem = sqlErrorText(q.lastError());
         else if (!q.next() || q.value(0).toString() != QLatin1String("ok")) {
             // The engine's findings are English and for a developer only.
@@ -528,5 +562,7 @@ bool Store::backupTo(const QString& target, QString* error,
     }
     return true;
 }
+
+QString storeBusyText() { return QStringLiteral("Aguardando o banco de dados, em uso por outro programa"); }
 
 } // namespace zarnel

@@ -38,6 +38,8 @@ public:
 };
 
 class ServerLink;
+// What a window says while it waits for another program's lock.
+QString storeBusyText();
 
 class Store {
 public:
@@ -124,6 +126,8 @@ public:
     static void abandonAll();
 
     static constexpr int kDefaultBusyTimeoutMs = 8000;
+    // Stores up to this size are checked page by page at every open.
+    static constexpr qint64 kWholeCheckBytes = 32 * 1024 * 1024;
     static int busyTimeoutMs() { return kDefaultBusyTimeoutMs; } // the default
     int busyTimeout() const { return busyTimeout_; }
 

@@ -86,4 +86,50 @@ QVariant StoreRowReader::value(int column) const
     }
 }
 
+StoreRowReader::Kind StoreRowReader::kind(int column) const
+{
+    if (server_) {
+        const QVariant v = value(column);
+        switch (v.typeId()) {
+        case QMetaType::UnknownType: return Kind::Null;
+        case QMetaType::LongLong: return Kind::Integer;
+        case QMetaType::Double: return Kind::Real;
+        case QMetaType::QByteArray: return Kind::Blob;
+        default: return v.isNull() ? Kind::Null : Kind::Text;
+        }
+    }
+    switch (sqlite3_column_type(static_cast<sqlite3_stmt*>(statement_), column)) {
+    case SQLITE_INTEGER: return Kind::Integer;
+    case SQLITE_FLOAT: return Kind::Real;
+    case SQLITE_NULL: return Kind::Null;
+    case SQLITE_BLOB: return Kind::Blob;
+    default: return Kind::Text;
+    }
+}
+
+qint64 StoreRowReader::integer(int column) const
+{
+    if (server_)
+        return server_->value(column).toLongLong();
+    return sqlite3_column_int64(static_cast<sqlite3_stmt*>(statement_), column);
+}
+
+double StoreRowReader::real(int column) const
+{
+    if (server_)
+        return server_->value(column).toDouble();
+    return sqlite3_column_double(static_cast<sqlite3_stmt*>(statement_), column);
+}
+
+QByteArrayView StoreRowReader::utf8(int column) const
+{
+    if (server_) {
+        text_ = value(column).toString().toUtf8();
+        return QByteArrayView(text_);
+    }
+    auto* st = static_cast<sqlite3_stmt*>(statement_);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    return QByteArrayView(text, sqlite3_column_bytes(st, column));
+}
+
 } // namespace zarnel

@@ -3,6 +3,7 @@
 // for readers of many rows at once (exports, lists): each value is taken as
 // it is stored, without the driver's per-row copies, which cost more than
 // the read. On a server store the driver reads; tables read the portable way.
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -27,10 +28,21 @@ public:
     // QByteArray, as the store holds it.
     QVariant value(int column) const;
 
+    // The same value without a QVariant, for readers that convert millions
+    // of values themselves: its kind, then the one accessor that fits.
+    enum class Kind { Null, Integer, Real, Text, Blob };
+    Kind kind(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    // A Text value's bytes as the store holds them (UTF-8); valid until the
+    // next call on this reader.
+    QByteArrayView utf8(int column) const;
+
 private:
     QString table_;
     void* statement_ = nullptr; // sqlite3_stmt*
     std::unique_ptr<QSqlQuery> server_; // on a server store
+    mutable QByteArray text_; // the server's last text, for utf8()
 };
 
 } // namespace zarnel

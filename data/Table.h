@@ -3,11 +3,15 @@
 // navigation in key order, edit/insert/post/cancel/delete, events, a filter
 // callback, a master-detail link and suspension of bound controls.
 //
-// Only the keys of the visible rows are held in memory; rows are fetched on
-// demand (and cached), so a table of 100,000 evaluations opens quickly.
+// Only the keys of the visible rows are held in memory; rows are read in
+// blocks around the ones asked for and kept in a bounded row cache, and
+// filters and column figures read only the columns they need, so a table of
+// a million evaluations opens at once and stays small.
 // A table without key fields uses the database's row id as its identity.
 #include "Field.h"
 #include "Record.h"
+#include "RowCache.h"
+#include "TableScan.h"
 #include <QHash>
 #include <QObject>
 #include <QSqlQuery>
@@ -89,7 +93,24 @@ public:
 
     // Filter callback (OnFilterRecord) with Filtered; refresh re-reads the store.
     using FilterFunc = std::function<bool(const Record&)>;
-    void setFilterFunc(FilterFunc f) { filter_ = std::move(f); }
+    // A new callback drops the scope of the one before.
+    void setFilterFunc(FilterFunc f)
+    {
+        filter_ = std::move(f);
+        scope_ = {};
+    }
+    // What the filter callback looks at as things stand, so that filtering
+    // reads no more: it accepts every row (no scan at all); or the stored
+    // fields it reads (the records it gets hold only those, no calculated
+    // ones) and conditions the store checks first with its indexes (the
+    // callback still decides each row). Without a scope it gets whole rows.
+    struct FilterScope {
+        bool everyRow = false;
+        bool allFields = true;
+        std::vector<int> fields;
+        std::vector<StoreCondition> where;
+    };
+    void setFilterScope(std::function<FilterScope()> scope) { scope_ = std::move(scope); }
     void setFiltered(bool on);
     bool filtered() const { return filtered_; }
     void refresh();
@@ -116,9 +137,12 @@ public:
         int count = 0;
     };
     ColumnStats columnStats(int field) const;
-    // Reads every row into memory (a table that is no detail) so that a walk
-    // over all visible rows reads no more from the store.
-    void preloadRows() const { ensureSnapshot(); }
+    // Each visible row in row order with the values of the given fields, as
+    // recordAt(row) shows them (the current row as edited; a row another
+    // program removed reads empty but its key). A large table that is no
+    // detail is read in one pass over just those columns.
+    using ColumnFunc = std::function<void(int row, const std::vector<QVariant>& values)>;
+    void forEachRow(const std::vector<int>& fields, const ColumnFunc& each) const;
 
     // Rows other than the current one (grids, filters). row in [0, recordCount).
     Record recordAt(int row) const;
@@ -134,6 +158,11 @@ public:
     std::function<void(Table&)> afterDelete;
     std::function<void(Table&)> afterScroll;
     std::function<void(Table&)> afterCancel;
+    // Called by post after beforePost, outside any transaction: takes the
+    // store's write lock (Store::begin) or throws DatasetError, the edit
+    // kept. The write and its read-back then run in that transaction, so a
+    // window can wait for another program's lock in its own way.
+    std::function<void(Table&)> beforeWrite;
 
     // Used by Field.
     void setFieldValue(int index, const QVariant& v);
@@ -164,12 +193,12 @@ private:
     QStringList keyColumns() const;
     Key keyFromQuery(const QSqlQuery& q, int firstKeyColumn) const;
     static bool isIntegerKey(const QVariant& v);
-    QString badKeyText(const QSqlQuery& q, int firstKeyColumn, int bad) const;
     Record readRecord(const QSqlQuery& q) const;
     void loadQueryRows();
     bool findStoredKey(const QVariantList& key);
     void requireBrowse();
     void loadKeys();
+    bool scanKeys(bool scan);
     void loadCurrent();
     void setRow(int row, bool notify = true);
     Record fetch(const Key& k) const;
@@ -211,6 +240,7 @@ private:
     Record original_;
     bool modified_ = false;
     FilterFunc filter_;
+    std::function<FilterScope()> scope_;
     bool filtered_ = false;
     Table* master_ = nullptr;
     QString masterField_;
@@ -224,25 +254,10 @@ private:
     bool reloadPending_ = false;
     bool attached_ = true; // false once the store is gone
     friend class Store;
-    struct KeyHash {
-        size_t operator()(const Key& k) const noexcept { return std::hash<qint64>()(k[0] * 1000003 ^ k[1]); }
-    };
-    mutable std::unordered_map<Key, Record, KeyHash> cache_;
-    // Every row of a table that is no detail, in key order: filters and
-    // column figures run over it in memory. Valid while nothing wrote the
-    // store since it was read (the store's write stamp and data version).
-    struct Snapshot {
-        std::vector<Key> keys;
-        std::vector<Record> rows;
-        quint64 stamp = 0;
-        qint64 dataVersion = -1;
-        bool valid = false;
-    };
-    mutable Snapshot snap_;
-    bool snapshotUsable() const { return !master_ && !readOnly() && keyIdx_.size() <= 2; }
-    void ensureSnapshot() const;
-    const Record* snapshotRow(const Key& k) const;
-    void snapshotWrote(quint64 stampBefore, const Key* removed, const Key* added, const Record* row);
+    mutable RowCache cache_;
+    // A table that is no detail reads its keys and scans for filters and
+    // column figures in one statement each, in key order.
+    bool scanUsable() const { return !master_ && !readOnly() && keyIdx_.size() <= 2; }
     // A detail's rows for its master's current row and the next ones, read
     // in one statement, so walking the master reads the details in blocks.
     using Group = std::vector<std::pair<Key, Record>>;
@@ -255,6 +270,8 @@ private:
     void dropGroups() const;
     const Record* groupRow(const Key& k) const;
     const Record& rowRef(int row, Record& scratch) const;
+    void rowsByCache(const std::vector<int>& fields, const ColumnFunc& each) const;
+    void rowsByScan(const std::vector<int>& fields, const ColumnFunc& each) const;
     mutable std::unique_ptr<QSqlQuery> qBlock_;
     mutable std::unique_ptr<QSqlQuery> qFetch_, qInsert_, qDelete_;
     // An UPDATE for each set of changed fields met so far.

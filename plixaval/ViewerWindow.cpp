@@ -14,6 +14,8 @@
 #include "data/EvaluationTables.h"
 #include "data/Table.h"
 #include "data/TableRules.h"
+#include "data/WriteLockWait.h"
+#include "data/Store.h"
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -122,6 +124,18 @@ TForm1::TForm1(const QString& folder, QWidget* parent)
             return false;
         return r.at(field).toInt() == athletes.current().asInteger(QStringLiteral("Avaliado"));
     });
+    // The filter reads the athlete field alone, and the store's athlete
+    // index finds the rows it can accept.
+    m.setFilterScope([this, field = m.def().indexOf(QStringLiteral("AvaliadoN"))] {
+        Table::FilterScope scope;
+        scope.allFields = false;
+        scope.fields = {field};
+        const Table& athletes = aval();
+        if (athletes.active() && !athletes.isEmpty())
+            scope.where.push_back({field, StoreCondition::Op::Equal,
+                                   qlonglong(athletes.current().asInteger(QStringLiteral("Avaliado")))});
+        return scope;
+    });
     m.setFiltered(true);
     m.afterScroll = [this](Table&) { mavalAfterScroll(); };
     // The viewer's question comes before the store's own rules.
@@ -129,6 +143,19 @@ TForm1::TForm1(const QString& folder, QWidget* parent)
         mavalBeforePost();
         if (rule)
             rule(t);
+    };
+    // Another program's lock: the save waits without holding the window;
+    // given up, the text stays in the edit for a later save.
+    m.beforeWrite = [this](Table& t) {
+        bool locked = false;
+        try {
+            locked = waitForWriteLock(t.store(), this);
+        } catch (const StoreError& e) {
+            throw DatasetError(e.text());
+        }
+        if (!locked)
+            throw DatasetError(QStringLiteral("A observação não foi gravada: o banco de dados está em uso por outro "
+                                              "programa. O texto continua na tela para ser gravado depois."));
     };
     rules::setReactionHook(saval(), [this](int ms) { savalAfterScroll(ms); });
 

@@ -1,13 +1,20 @@
 #include "DataExport.h"
 #include "ExportError.h"
+#include "ExportLines.h"
 #include "WholeFile.h"
 #include "common/Cp1252.h"
 #include "common/FileErrorText.h"
 #include "data/KeyBlockReader.h"
+#include "data/Store.h"
+#include "data/StoreRowReader.h"
+#include "data/StoredValue.h"
 #include "data/Table.h"
 #include <QDir>
 #include <QIODevice>
 #include <algorithm>
+#include <climits>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace zarnel {
 
@@ -125,6 +132,96 @@ Record removedEvaluation(const Table& maval, qint64 key)
 // Rows per block: a block's evaluations and splits are read in one go each.
 constexpr int kRowsPerBlock = KeyBlockReader::kBlock;
 
+// The export lines of one table's rows whose first key field takes the
+// given values, read straight from the store in one statement per block:
+// each value's lines, in key order, found by that value.
+class BlockLines {
+public:
+    explicit BlockLines(Table& table) : table_(table), lines_(table)
+    {
+        const TableDef& def = table.def();
+        keyField_ = def.indexOf(def.keyFields.first());
+        keyColumn_ = int(lines_.columns().indexOf(def.fields[keyField_].name));
+        QStringList cols, keys;
+        for (const QString& c : lines_.columns())
+            cols << QLatin1Char('"') + c + QLatin1Char('"');
+        for (const QString& k : def.keyFields)
+            keys << QLatin1Char('"') + k + QLatin1Char('"');
+        const QString select = QStringLiteral("SELECT %1 FROM \"%2\" WHERE %3 ")
+                                   .arg(cols.join(QLatin1Char(',')), def.name, keys.first());
+        const QString order = QStringLiteral(" ORDER BY ") + keys.join(QLatin1Char(','));
+        selectIn_ = select + QStringLiteral("IN (%1)") + order;
+        selectRange_ = select + QStringLiteral("BETWEEN %1 AND %2") + order;
+    }
+    bool usable() const { return lines_.direct() && keyColumn_ >= 0; }
+
+    void read(const std::vector<qint64>& keys)
+    {
+        bytes_.clear(); // keeps its room for the next block
+        where_.clear();
+        wanted_.clear();
+        if (keys.empty())
+            return;
+        wanted_.insert(keys.begin(), keys.end());
+        const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
+        // Keys close together (a whole table, a filter that keeps most
+        // rows) are read as one range, the others by their list. Integer
+        // keys, written as literals (see KeyBlockReader).
+        QString select;
+        if (quint64(*high - *low) < 2 * quint64(wanted_.size())) {
+            select = selectRange_.arg(*low).arg(*high);
+        } else {
+            QString list;
+            for (size_t i = 0; i < keys.size(); ++i) {
+                if (i > 0)
+                    list += QLatin1Char(',');
+                list += QString::number(keys[i]);
+            }
+            select = selectIn_.arg(list);
+        }
+        StoreRowReader q(table_.store(), select, table_.def().name);
+        const FieldDef& keyDef = table_.def().fields[keyField_];
+        // In key order: the rows of one key come together.
+        std::pair<std::size_t, std::size_t>* range = nullptr;
+        qint64 rangeKey = 0;
+        while (q.next()) {
+            qint64 key = 0;
+            if (q.kind(keyColumn_) == StoreRowReader::Kind::Integer && q.integer(keyColumn_) >= INT_MIN
+                && q.integer(keyColumn_) <= INT_MAX)
+                key = q.integer(keyColumn_);
+            else
+                key = fromStoredValue(keyDef, q.value(keyColumn_)).toLongLong();
+            if (!range || key != rangeKey) {
+                if (!wanted_.count(key))
+                    continue;
+                range = &where_.try_emplace(key, bytes_.size(), bytes_.size()).first->second;
+                rangeKey = key;
+            }
+            lines_.appendLine(bytes_, q);
+            range->second = bytes_.size();
+        }
+    }
+    // The lines of key; empty when the store has no row of it.
+    QByteArrayView linesOf(qint64 key) const
+    {
+        const auto it = where_.find(key);
+        if (it == where_.end())
+            return {};
+        return bytes_.view(it->second.first, it->second.second);
+    }
+    bool has(qint64 key) const { return where_.count(key) > 0; }
+
+private:
+    Table& table_;
+    ExportLines lines_;
+    int keyField_ = 0;
+    int keyColumn_ = -1;
+    QString selectIn_, selectRange_;
+    ExportBytes bytes_;
+    std::unordered_set<qint64> wanted_;
+    std::unordered_map<qint64, std::pair<std::size_t, std::size_t>> where_;
+};
+
 } // namespace
 
 bool writeEvaluationExport(ExportFile& out, Table& maval, Table& saval, const QList<int>& rows,
@@ -139,26 +236,47 @@ bool writeEvaluationExport(ExportFile& out, Table& maval, Table& saval, const QL
     // evaluation number, in key order.
     KeyBlockReader evaluations(maval);
     KeyBlockReader splits(saval);
+    BlockLines evaluationLines(maval);
+    BlockLines splitLines(saval);
+    // Lines written from the stored values when both tables allow it;
+    // otherwise from their rows as Records.
+    const bool direct = evaluationLines.usable() && splitLines.usable();
     QString line;
     const int total = int(rows.size());
     int done = 0;
     if (progress && !progress(0, total))
         return false;
+    QByteArray block;
     while (done < total) {
         const int count = std::min(kRowsPerBlock, total - done);
         std::vector<qint64> keys;
         keys.reserve(size_t(count));
         for (int i = done; i < done + count; ++i)
             keys.push_back(maval.keyAt(rows[i])[0]);
-        const auto evRows = evaluations.read(keys);
-        const auto splitRows = splits.read(keys);
-        QByteArray block;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            block += evHeading;
-            appendRowLine(block, maval, evRows[i].empty() ? removedEvaluation(maval, keys[i]) : evRows[i].front(), line);
-            block += splitHeading;
-            for (const Record& s : splitRows[i])
-                appendRowLine(block, saval, s, line);
+        block.truncate(0); // keeps its room
+        if (direct) {
+            evaluationLines.read(keys);
+            splitLines.read(keys);
+            for (const qint64 key : keys) {
+                block += evHeading;
+                if (evaluationLines.has(key))
+                    block += evaluationLines.linesOf(key);
+                else
+                    appendRowLine(block, maval, removedEvaluation(maval, key), line);
+                block += splitHeading;
+                block += splitLines.linesOf(key);
+            }
+        } else {
+            const auto evRows = evaluations.read(keys);
+            const auto splitRows = splits.read(keys);
+            for (size_t i = 0; i < keys.size(); ++i) {
+                block += evHeading;
+                appendRowLine(block, maval, evRows[i].empty() ? removedEvaluation(maval, keys[i]) : evRows[i].front(),
+                              line);
+                block += splitHeading;
+                for (const Record& s : splitRows[i])
+                    appendRowLine(block, saval, s, line);
+            }
         }
         out.write(block);
         done += count;

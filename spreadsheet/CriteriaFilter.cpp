@@ -156,6 +156,39 @@ const std::vector<CompiledCriterion>& CriteriaFilter::compiled()
     return compiled_;
 }
 
+Table::FilterScope CriteriaFilter::scope() const
+{
+    Table::FilterScope out;
+    if (criteria_.isEmpty()) {
+        out.everyRow = true;
+        return out;
+    }
+    out.allFields = false;
+    for (int i = 0; i < table_.fieldCount(); ++i) {
+        const Field& f = table_.field(i);
+        if (!criteria_.has(f.fieldName()))
+            continue;
+        out.fields.push_back(i);
+        const CompiledCriterion c = compileCriterion(i, f.type(), criteria_.operatorOf(f.fieldName()),
+                                                     criteria_.valueOf(f.fieldName()));
+        if (!c.valid || c.op == CriterionOp::StartsWith || c.op == CriterionOp::Contains)
+            continue;
+        StoreCondition sc;
+        sc.field = i;
+        sc.op = c.op == CriterionOp::Equal     ? StoreCondition::Op::Equal
+                : c.op == CriterionOp::AtLeast ? StoreCondition::Op::AtLeast
+                                               : StoreCondition::Op::AtMost;
+        if (c.cls == CriterionClass::Integer)
+            sc.value = qlonglong(c.integer);
+        else if (c.cls == CriterionClass::Float)
+            sc.value = c.number;
+        else
+            continue;
+        out.where.push_back(sc);
+    }
+    return out;
+}
+
 bool CriteriaFilter::operator()(const Record& r)
 {
     if (criteria_.isEmpty())
@@ -174,6 +207,7 @@ void attachCriteriaFilter(Table& table, CriteriaList& criteria)
 {
     auto filter = std::make_shared<CriteriaFilter>(criteria, table);
     table.setFilterFunc([filter](const Record& r) { return (*filter)(r); });
+    table.setFilterScope([filter] { return filter->scope(); });
 }
 
 } // namespace zarnel

@@ -4,6 +4,7 @@
 // a query, so any text is harmless.
 #include "CriteriaList.h"
 #include "data/FieldDef.h"
+#include "data/Table.h"
 #include <QDate>
 #include <QVariant>
 #include <vector>
@@ -11,7 +12,6 @@
 namespace zarnel {
 
 class Record;
-class Table;
 
 // How a field takes part in the comparisons, by its data type.
 enum class CriterionClass { Integer, Float, Date, Text };
@@ -50,6 +50,11 @@ public:
 
     // Entries compiled for the list as it is now (invalid ones removed).
     const std::vector<CompiledCriterion>& compiled();
+
+    // What the filter reads, for the table's scan: no scan without entries;
+    // else the entries' fields alone, and for numbers compared by value a
+    // condition the store checks first. Leaves the list as it is.
+    Table::FilterScope scope() const;
 
 private:
     void compile();

@@ -16,16 +16,16 @@ QString averagesText(Table& maval)
         idx[size_t(i)] = maval.fieldByName(QString::fromLatin1(names[i])).index();
     std::array<float, 7> sum{};
     int count = 0;
-    maval.preloadRows();
     maval.disableControls();
     try {
         maval.first();
-        for (int row = 0; row < maval.recordCount(); ++row) {
-            const Record r = maval.recordAt(row);
+        // The seven columns alone, in row order: the sums come out as a
+        // walk over the rows makes them.
+        maval.forEachRow(std::vector<int>(idx.begin(), idx.end()), [&](int, const std::vector<QVariant>& v) {
             for (int i = 0; i < 7; ++i)
-                sum[size_t(i)] = float(double(sum[size_t(i)]) + r.at(idx[size_t(i)]).toDouble()); // empty reads 0
+                sum[size_t(i)] = float(double(sum[size_t(i)]) + v[size_t(i)].toDouble()); // empty reads 0
             ++count;
-        }
+        });
         if (count > 0)
             maval.last();
     } catch (...) {
@@ -60,15 +60,13 @@ int extremeEvaluation(Table& maval, int field, bool greatest)
     const int keyField = maval.fieldByName(QStringLiteral("Avaliacao")).index();
     int bestKey = -1;
     double best = 0;
-    maval.preloadRows();
-    for (int row = 0; row < maval.recordCount(); ++row) {
-        const Record r = maval.recordAt(row);
-        const double v = r.at(field).toDouble();
-        if (row == 0 || (greatest ? v > best : v < best)) {
-            best = v;
-            bestKey = r.at(keyField).toInt();
+    maval.forEachRow({field, keyField}, [&](int row, const std::vector<QVariant>& v) {
+        const double d = v[0].toDouble();
+        if (row == 0 || (greatest ? d > best : d < best)) {
+            best = d;
+            bestKey = v[1].toInt();
         }
-    }
+    });
     return bestKey;
 }
 

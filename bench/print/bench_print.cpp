@@ -1,9 +1,11 @@
 // Report packages, the viewer's PDF of a large package, lists and exports.
 #include "data/Store.h"
+#include "data/Schema.h"
 #include "data/Table.h"
 #include "print/DataExport.h"
 #include "print/EvaluationReport.h"
 #include "print/ListReport.h"
+#include "print/PrintFields.h"
 #include "print/PrinterData.h"
 #include "print/ReportPackage.h"
 #include <QCoreApplication>
@@ -183,6 +185,56 @@ void BM_List10k(benchmark::State& state)
     state.counters["package_MB"] = double(QFile(path).size()) / 1e6;
 }
 BENCHMARK(BM_List10k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every evaluation of a store of 1,000,000 (about 6,000,000 splits) made by
+// fixture-gen: from the first block read to the file in place, as "Exportar
+// Dados" writes it with every row selected. The store is made once per run
+// in a temporary folder (about a minute), or taken from the folder in
+// ZARNEL_BENCH_STORE_1M (a zarnel.db made by `fixture-gen -n 1000000`).
+// Pick it with --benchmark_filter=1M; the file is about 1 GB.
+void BM_Export1M(benchmark::State& state)
+{
+    static QTemporaryDir made;
+    QString folder = qEnvironmentVariable("ZARNEL_BENCH_STORE_1M");
+    if (folder.isEmpty()) {
+#ifdef FIXTURE_GEN
+        folder = made.path();
+        if (!QFile::exists(QDir(folder).filePath("zarnel.db"))) {
+            QProcess gen;
+            gen.start(QStringLiteral(FIXTURE_GEN), {QStringLiteral("-d"), folder, QStringLiteral("-n"), QStringLiteral("1000000")});
+            if (!gen.waitForFinished(-1) || gen.exitStatus() != QProcess::NormalExit || gen.exitCode() != 0) {
+                state.SkipWithError("fixture-gen failed");
+                return;
+            }
+        }
+#else
+        state.SkipWithError("set ZARNEL_BENCH_STORE_1M to a folder with a 1M store");
+        return;
+#endif
+    }
+    // The printer's tables over that store; the benchmark selects every
+    // evaluation.
+    Store store(QDir(folder).filePath("zarnel.db"), schema::all());
+    Table maval(store, printfields::maval());
+    Table saval(store, printfields::saval());
+    printfields::attachTotalTimeText(maval);
+    maval.open();
+    const QList<int> rows = allRows(maval);
+    QTemporaryDir out;
+    const QString path = out.filePath("dados.sdf");
+    int blocks = 0;
+    for (auto _ : state) {
+        ExportFile f(path);
+        if (!writeEvaluationExport(f, maval, saval, rows, [&](int, int) { return ++blocks > 0; })) {
+            state.SkipWithError("export stopped");
+            break;
+        }
+        f.commit();
+    }
+    state.counters["evaluations"] = double(rows.size());
+    state.counters["file_MB"] = double(QFile(path).size()) / 1e6;
+}
+BENCHMARK(BM_Export1M)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

@@ -1,4 +1,10 @@
-// Recording a 3000-split test against a raw insert of the same rows.
+// Recording a 3000-split test against a raw insert of the same rows. The
+// recording clears the test's messages from the capture journal, as it
+// does in plix.
+#include "CaptureJournal.h"
+#include "CaptureLayout.h"
+#include "CaptureMessage.h"
+#include "MessageEncoder.h"
 #include "TestRecorder.h"
 #include "common/ScriptedDialogs.h"
 #include "data/EvaluationTables.h"
@@ -35,6 +41,25 @@ void fillBuffer(CaptureState& st)
     t.LastSensor = TestBuffer::kMaxSensor;
 }
 
+// The messages the service sent for the test in the buffer: new test,
+// data messages of at most 256 records each, end of test.
+std::vector<QByteArray> messagesOf(const TestBuffer& t)
+{
+    const TestHeader h{int(t.TestNumber), int(t.Protocol), int(t.Day), int(t.Month), int(t.Year),
+                       int(t.Group), int(t.IntervalsPerRun), int(t.Athlete)};
+    std::vector<RecordSpec> records;
+    for (int s = 0; s <= int(t.LastSensor); ++s) {
+        const SensorEntry& e = t.entries[size_t(s)];
+        records.push_back({s, int(e.Metres), qint64(e.Time)});
+    }
+    std::vector<QByteArray> out{encodeControlMessage(NewTestMessage)};
+    for (std::size_t i = 0; i < records.size(); i += kMaxRecordsPerMessage)
+        out.push_back(encodeDataMessage(
+            h, std::span(records).subspan(i, std::min<std::size_t>(kMaxRecordsPerMessage, records.size() - i))));
+    out.push_back(encodeControlMessage(EndOfTestMessage));
+    return out;
+}
+
 void BM_RecordTest3000(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -45,11 +70,26 @@ void BM_RecordTest3000(benchmark::State& state)
     flags.OverwriteAll = true;
     flags.OverwriteAllAsked = true;
     TestRecorder rec(db, st, flags);
+    CaptureJournal journal(db.store());
+    rec.journal = &journal;
+    fillBuffer(st);
+    const std::vector<QByteArray> messages = messagesOf(st.test);
+    int slot = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fillBuffer(st);
+        journal.setCurrent(0);
+        for (const QByteArray& m : messages)
+            journal.append(slot++ % kSlotCount, {reinterpret_cast<const uchar*>(m.constData()), std::size_t(m.size())});
         state.ResumeTiming();
         rec.recordTest();
+        state.PauseTiming();
+        const bool kept = !journal.isEmpty();
+        state.ResumeTiming();
+        if (kept) {
+            state.SkipWithError("the journal kept the recorded test");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * TestBuffer::kMaxSensor);
 }

@@ -6,7 +6,14 @@
 // does, so one window's memory does not count against the next.
 // The 1M cases make a store of about 800 MB; pick them with a filter:
 //   bench_windows --benchmark_filter=100k   or   =1M
+// BM_OpenSpreadsheetActions* also reports, in ms, a criterion, "<" and ">",
+// "&Médias", the criteria cleared and the longest PageDown step.
+// ZARNEL_BENCH_STORES=FOLDER keeps the stores in FOLDER/100000 and
+// FOLDER/1000000 and reuses them in later runs (made when missing).
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,6 +29,7 @@ namespace {
 
 struct FixtureStore {
     QTemporaryDir dir;
+    QString path;
     double seconds = 0;
     QString error;
 };
@@ -33,14 +41,29 @@ FixtureStore& storeOf(int evaluations)
     auto& s = stores[evaluations];
     if (!s) {
         s = std::make_unique<FixtureStore>();
+        s->path = s->dir.path();
+        const QString kept = qEnvironmentVariable("ZARNEL_BENCH_STORES");
+        if (!kept.isEmpty()) {
+            s->path = QDir(kept).filePath(QString::number(evaluations));
+            // A store made by an earlier run is whole: fixture-gen writes a marker last.
+            if (QFileInfo::exists(QDir(s->path).filePath(QStringLiteral("fixture-made"))))
+                return *s;
+            QDir(s->path).removeRecursively();
+            QDir().mkpath(s->path);
+        }
         QProcess gen;
         QElapsedTimer t;
         t.start();
-        gen.start(QStringLiteral(FIXTURE_GEN), {QStringLiteral("-d"), s->dir.path(), QStringLiteral("-n"),
+        gen.start(QStringLiteral(FIXTURE_GEN), {QStringLiteral("-d"), s->path, QStringLiteral("-n"),
                                                  QString::number(evaluations)});
         if (!gen.waitForFinished(-1) || gen.exitStatus() != QProcess::NormalExit || gen.exitCode() != 0)
             s->error = QStringLiteral("fixture-gen failed: ") + QString::fromLocal8Bit(gen.readAllStandardError());
         s->seconds = double(t.nsecsElapsed()) / 1e9;
+        if (!kept.isEmpty() && s->error.isEmpty()) {
+            QFile marker(QDir(s->path).filePath(QStringLiteral("fixture-made")));
+            if (!marker.open(QIODevice::WriteOnly))
+                s->error = QStringLiteral("cannot write ") + marker.fileName();
+        }
     }
     return *s;
 }
@@ -48,6 +71,7 @@ FixtureStore& storeOf(int evaluations)
 struct Opening {
     double seconds = 0; // start (or click) to painted
     double peakMb = 0;
+    std::map<std::string, double> actionsMs; // what the child timed after opening
     QString error;
 };
 
@@ -89,6 +113,8 @@ Opening open(const char* program, const QStringList& args, const QString& folder
                 clickMs = parts[1].toDouble();
             } else if (parts[0] == "peak_mb") {
                 o.peakMb = parts[1].toDouble();
+            } else if (parts[0].endsWith("_ms")) {
+                o.actionsMs[parts[0].toStdString()] = parts[1].toDouble();
             }
         }
         if (child.state() == QProcess::NotRunning && !child.canReadLine())
@@ -118,16 +144,21 @@ void openWindow(benchmark::State& state, const char* program, QStringList args, 
         return;
     }
     double peak = 0;
+    std::map<std::string, double> longest;
     for (auto _ : state) {
-        const Opening o = open(program, args, store.dir.path());
+        const Opening o = open(program, args, store.path);
         if (!o.error.isEmpty()) {
             fail(state, o.error);
             break;
         }
         state.SetIterationTime(o.seconds);
         peak = std::max(peak, o.peakMb);
+        for (const auto& [name, ms] : o.actionsMs)
+            longest[name] = std::max(longest[name], ms);
     }
     state.counters["resident_MB"] = peak;
+    for (const auto& [name, ms] : longest)
+        state.counters[name] = ms;
     state.counters["fixture_gen_s"] = store.seconds;
 }
 
@@ -147,6 +178,8 @@ int main(int argc, char** argv)
         {"Print", OPEN_PRINT, {}},
         {"Viewer", OPEN_VIEWER, {}},
         {"Plix", OPEN_PLIX, {QStringLiteral("main")}},
+        // The spreadsheet opened, then a user's actions timed in it (counters, ms).
+        {"SpreadsheetActions", OPEN_PLIX, {QStringLiteral("actions")}},
     };
     for (const auto& [suffix, evaluations, iterations] :
          {std::tuple{"100k", 100000, 3}, std::tuple{"1M", 1000000, 1}}) {

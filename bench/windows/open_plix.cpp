@@ -1,11 +1,19 @@
 // bench_windows' child for plix: runs plix's own start-up. "main" reports
 // when the main window is painted; "spreadsheet" then clicks "Planilha de
-// dados" and reports the time from the click to the spreadsheet painted.
+// dados" and reports the time from the click to the spreadsheet painted;
+// "actions" also times, once it is shown, what a user does there: a
+// criterion from the current cell, "<" and ">" on a speed, "&Médias", the
+// criteria cleared, and PageDown through the grid (the longest step).
 #include "MainWindow.h"
 #include "PlixApp.h"
 #include "WindowProbe.h"
 #include "common/Guard.h"
+#include "data/DBGrid.h"
+#include "data/Table.h"
+#include "spreadsheet/CriteriaGrid.h"
 #include "spreadsheet/DataSpreadsheet.h"
+#include "spreadsheet/SheetActions.h"
+#include <QKeyEvent>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,9 +22,56 @@
 
 using namespace zarnel;
 
+namespace {
+
+double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// A key typed on the evaluations grid, painted as the user sees it.
+void typeKey(DBGrid& grid, int key, const QString& text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&grid, &press);
+    grid.viewport()->repaint();
+}
+
+void timeActions(TForm5& form)
+{
+    DBGrid& grid = *form.DBGrid1;
+    const int speedColumn = int(TForm5::evaluationColumns().indexOf(QStringLiteral("Velocidademaxima")));
+    form.criteriaGrid()->selectColumn(speedColumn);
+    QElapsedTimer t;
+    t.start();
+    typeKey(grid, Qt::Key_Greater, QStringLiteral(">"));
+    bench::report("greatest_ms", msSince(t));
+    t.start();
+    typeKey(grid, Qt::Key_Less, QStringLiteral("<"));
+    bench::report("least_ms", msSince(t));
+    t.start();
+    typeKey(grid, Qt::Key_Question, QStringLiteral("?")); // the current cell's value as a criterion
+    bench::report("criterion_ms", msSince(t));
+    t.start();
+    typeKey(grid, Qt::Key_T, QStringLiteral("T")); // "&Todos": every evaluation again
+    bench::report("all_again_ms", msSince(t));
+    t.start();
+    (void)averagesText(grid.table()); // "&Médias" without its text box
+    bench::report("averages_ms", msSince(t));
+    grid.table().first();
+    grid.setFocus();
+    double longest = 0;
+    for (int i = 0; i < 3000; ++i) {
+        t.start();
+        typeKey(grid, Qt::Key_PageDown);
+        longest = std::max(longest, msSince(t));
+    }
+    bench::report("pagedown_longest_ms", longest);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    const bool sheet = argc > 1 && std::strcmp(argv[1], "spreadsheet") == 0;
+    const bool actions = argc > 1 && std::strcmp(argv[1], "actions") == 0;
+    const bool sheet = actions || (argc > 1 && std::strcmp(argv[1], "spreadsheet") == 0);
     GuardedApplication app(argc, argv);
     bench::answerEverythingNo();
     QElapsedTimer click;
@@ -24,8 +79,11 @@ int main(int argc, char** argv)
     bench::WindowProbe sheetProbe([](QWidget* w) { return qobject_cast<TForm5*>(w) != nullptr; },
                                   [&](QWidget* w) {
                                       bench::report("click_ms", double(click.nsecsElapsed()) / 1e6);
+                                      auto* form = static_cast<TForm5*>(w);
+                                      if (actions)
+                                          timeActions(*form);
                                       bench::report("peak_mb", bench::peakResidentMb());
-                                      static_cast<TForm5*>(w)->reject();
+                                      form->reject();
                                   });
     bench::WindowProbe mainProbe([](QWidget* w) { return qobject_cast<TForm1*>(w) != nullptr; },
                                  [&](QWidget* w) {

@@ -6,6 +6,8 @@
 #include "data/EvaluationCopies.h"
 #include "data/EvaluationTables.h"
 #include "data/Metrics.h"
+#include "data/Schema.h"
+#include "data/SplitRowsWriter.h"
 #include "data/Store.h"
 #include <QSqlQuery>
 #include <QVariant>
@@ -13,6 +15,40 @@
 namespace zarnel {
 
 namespace {
+
+// Where each saval field sits in a row given to SplitRowsWriter.
+struct SavalColumns {
+    std::size_t count = 0;
+    std::size_t av, seq, m, t, ms, kmh, acc, ma, ta, msa, kmha, acca;
+};
+
+const SavalColumns& savalColumns()
+{
+    static const SavalColumns c = [] {
+        const TableDef& d = schema::saval();
+        auto at = [&d](const char* name) {
+            const int i = d.indexOf(QString::fromLatin1(name));
+            Q_ASSERT(i >= 0);
+            return std::size_t(i);
+        };
+        SavalColumns s;
+        s.count = std::size_t(d.fields.size());
+        s.av = at("Avaliacao");
+        s.seq = at("Sequencia");
+        s.m = at("Metros");
+        s.t = at("Milisegundos");
+        s.ms = at("Ms");
+        s.kmh = at("Kmh");
+        s.acc = at("Aceleracao");
+        s.ma = at("Metrosacm");
+        s.ta = at("Milisegundosacm");
+        s.msa = at("Msacm");
+        s.kmha = at("Kmhacm");
+        s.acca = at("Aceleracaoacm");
+        return s;
+    }();
+    return c;
+}
 
 metrics::Warning warning(int testNumber, const char* text)
 {
@@ -71,7 +107,6 @@ void TestRecorder::writeEvaluation(const QDate& date, BackgroundTables& bg, QLis
 {
     TestBuffer& t = state_.test;
     Table& maval = bg.maval();
-    Table& saval = bg.saval();
     // Catalogue rows are read by key from the store: the catalogue windows'
     // tables neither move nor lose an edit in progress.
     const Table& avaliados = tables_.avaliados();
@@ -105,54 +140,52 @@ void TestRecorder::writeEvaluation(const QDate& date, BackgroundTables& bg, QLis
     maval.post();
 
     const int npontos = maval.fieldByName(QStringLiteral("Npontos")).asInteger();
+    // The splits go straight to the store through one prepared insert and
+    // their totals are figured from the rows as written: nothing is read
+    // back. Rows of this number left in saval without their evaluation
+    // count in the totals as they always did: then the totals are read.
+    SplitRowsWriter splits(tables_.store());
+    const bool onlyOurs = splits.rowsOf(number) == 0;
+    QList<metrics::SplitRow> rows;
+    rows.reserve(int(t.LastSensor) + 1);
+    const SavalColumns& c = savalColumns();
+    std::vector<QVariant> v(c.count);
     if (t.entries[0].Time != 0) {
-        saval.append();
-        saval.fieldByName(QStringLiteral("Avaliacao")).setValue(number);
-        saval.fieldByName(QStringLiteral("Sequencia")).setValue(0);
-        saval.fieldByName(QStringLiteral("Metros")).setValue(int(t.entries[0].Metres));
-        saval.fieldByName(QStringLiteral("Milisegundos")).setValue(int(t.entries[0].Time));
-        saval.post();
+        v[c.av] = number;
+        v[c.seq] = 0;
+        v[c.m] = int(t.entries[0].Metres);
+        v[c.t] = int(t.entries[0].Time);
+        splits.write(v);
+        rows.append({0, int(t.entries[0].Metres), int(t.entries[0].Time), 0, 0});
     }
 
-    Field& fSeq = saval.fieldByName(QStringLiteral("Sequencia"));
-    Field& fAv = saval.fieldByName(QStringLiteral("Avaliacao"));
-    Field& fM = saval.fieldByName(QStringLiteral("Metros"));
-    Field& fT = saval.fieldByName(QStringLiteral("Milisegundos"));
-    Field& fMs = saval.fieldByName(QStringLiteral("Ms"));
-    Field& fKmh = saval.fieldByName(QStringLiteral("Kmh"));
-    Field& fAcc = saval.fieldByName(QStringLiteral("Aceleracao"));
-    Field& fMa = saval.fieldByName(QStringLiteral("Metrosacm"));
-    Field& fTa = saval.fieldByName(QStringLiteral("Milisegundosacm"));
-    Field& fMsa = saval.fieldByName(QStringLiteral("Msacm"));
-    Field& fKmha = saval.fieldByName(QStringLiteral("Kmhacm"));
-    Field& fAcca = saval.fieldByName(QStringLiteral("Aceleracaoacm"));
     metrics::Accumulated acc;
     const int last = std::min<int>(t.LastSensor, TestBuffer::kMaxSensor);
     for (int i = 1; i <= last; ++i) {
         const SensorEntry& e = t.entries[size_t(i)];
-        saval.append();
-        fAv.setValue(number);
-        fSeq.setValue(i);
-        fM.setValue(int(e.Metres));
-        fT.setValue(int(e.Time));
-        fMs.setValue(e.Speed);
-        fKmh.setValue(e.SpeedKmh);
-        fAcc.setValue(e.Acceleration);
+        v[c.av] = number;
+        v[c.seq] = i;
+        v[c.m] = int(e.Metres);
+        v[c.t] = int(e.Time);
+        v[c.ms] = e.Speed;
+        v[c.kmh] = e.SpeedKmh;
+        v[c.acc] = e.Acceleration;
         metrics::SplitFigures own{e.Speed, e.SpeedKmh, e.Acceleration};
         acc = metrics::accumulate(metrics::startsRun(i, npontos), e.Metres, e.Time, own, acc);
-        fMa.setValue(acc.metres);
-        fTa.setValue(acc.timeMs);
+        v[c.ma] = acc.metres;
+        v[c.ta] = acc.timeMs;
         if (acc.msFailed)
             warnings.append(warning(number, "Erro ao calcular M/S! Valor ficará zerado."));
-        fMsa.setValue(acc.ms);
-        fKmha.setValue(acc.kmh);
+        v[c.msa] = acc.ms;
+        v[c.kmha] = acc.kmh;
         if (acc.accFailed)
             warnings.append(warning(number, "Erro ao calcular Aceleração! Valor ficará zerado."));
-        fAcca.setValue(acc.acceleration);
-        saval.post();
+        v[c.acca] = acc.acceleration;
+        splits.write(v);
+        rows.append({i, int(e.Metres), int(e.Time), e.Speed, e.Acceleration});
     }
 
-    warnings += metrics::recalcAggregates(maval, saval);
+    warnings += onlyOurs ? metrics::recalcAggregates(maval, rows) : metrics::recalcAggregates(maval, bg.saval());
 }
 
 void TestRecorder::clearJournal()
@@ -199,7 +232,8 @@ bool TestRecorder::recordTest(QWidget* parent, WhenBusy busy)
             // Written by another program while the question was open.
             if (!replace)
                 continue;
-            bg.saval().deleteAll();
+            // The old splits go in one statement, without reading them.
+            SplitRowsWriter(tables_.store()).removeAll(number);
             bg.maval().deleteRecord();
         }
         warnings.clear();

@@ -84,6 +84,17 @@ void TestTextFormats::pictures_data()
     row("empty picture", "", 7.5, "7,5");
     row("nan", "##0.00", std::numeric_limits<double>::quiet_NaN(), "NAN");
     row("-inf", "##0.00", -std::numeric_limits<double>::infinity(), "-INF");
+    // Next to a half once scaled, or scaled beyond 1E8: rounded from the
+    // 15 digits, not from the binary value.
+    row("scaled half near 1E8", "##0.00", 999999.995, "1000000,00");
+    row("scaled beyond 1E8", "##0.00", 1234567.125, "1234567,13");
+    row("2E-7 below a half", "##0.00", 0.124999998, "0,12");
+    row("1E-5 below a half", "##0.00", 0.1249999, "0,12");
+    row("1E-5 above a half", "##0.00", 0.1250001, "0,13");
+    row("six decimals half", "0.000000", 0.0000125, "0,000013");
+    row("seven decimals", "0.0000000", 1.00000005, "1,0000001");
+    row("negative rounds to zero", "#0.0", -0.04, "0,0");
+    row("integer picture of an integer", "##0", -7, "-7");
 }
 
 void TestTextFormats::pictures()
@@ -92,6 +103,17 @@ void TestTextFormats::pictures()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(formatFloat(value, picture), text);
+    // Read once and written in place (exports): the same text.
+    const NumberPicture read(picture);
+    QCOMPARE(formatFloat(value, read), text);
+    if (!read.hasLiteralText()) {
+        QByteArray buf(read.maxLength, '\0');
+        QCOMPARE(QString::fromLatin1(buf.data(), writeFloatDigits(buf.data(), value, read) - buf.data()), text);
+        if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e18) {
+            const qint64 whole = qint64(value);
+            QCOMPARE(QString::fromLatin1(buf.data(), writeIntegerDigits(buf.data(), whole, read) - buf.data()), text);
+        }
+    }
 }
 
 void TestTextFormats::general_data()

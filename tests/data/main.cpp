@@ -21,6 +21,7 @@ QObject* makeGridTruthTest();
 QObject* makeRowGoneTest();
 QObject* makeKeyBlockTest();
 QObject* makeServerTest();
+QObject* makeRowStorageTest();
 
 int main(int argc, char** argv)
 {
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     tests.emplace_back(makeRowGoneTest());
     tests.emplace_back(makeKeyBlockTest());
     tests.emplace_back(makeServerTest());
+    tests.emplace_back(makeRowStorageTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);

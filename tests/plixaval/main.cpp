@@ -6,6 +6,7 @@ int runRastTests(int argc, char** argv);
 int runViewerTests(int argc, char** argv);
 int runGraphTests(int argc, char** argv);
 int runViewerTruthTests(int argc, char** argv);
+int runObservationLockTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -17,5 +18,6 @@ int main(int argc, char** argv)
     failed += runViewerTests(argc, argv);
     failed += runGraphTests(argc, argv);
     failed += runViewerTruthTests(argc, argv);
+    failed += runObservationLockTests(argc, argv);
     return failed;
 }

@@ -109,6 +109,117 @@ private slots:
         }
     }
 
+    // Values another program (or an older version) may have left in the
+    // store, each in an evaluation of its own: the lines written straight
+    // from the stored values are the bytes the walk writes.
+    void oddStoredValuesWriteWhatTheWalkWrites()
+    {
+        TestHome home;
+        TD td(home.path());
+        struct Odd {
+            const char* table;
+            const char* field;
+            const char* value; // SQL
+        };
+        const Odd odd[] = {
+            {"maval", "Avaliadopesokg", "-0.0"},
+            {"maval", "Avaliadopesokg", "2.675"},
+            {"maval", "Avaliadopesokg", "-0.004"},
+            {"maval", "Avaliadopesokg", "1e18"},
+            {"maval", "Avaliadopesokg", "999999999999999999.0"},
+            {"maval", "Avaliadopesokg", "123456789.125"},
+            {"maval", "Avaliadopesokg", "1e-7"},
+            {"maval", "Avaliadopesokg", "9e999"},
+            {"maval", "Avaliadopesokg", "-9e999"},
+            {"maval", "Avaliadopesokg", "'texto'"},
+            {"maval", "Avaliadopesokg", "X'00FF'"},
+            {"maval", "Velocidademaxima", "0.005"},
+            {"maval", "Velocidademaxima", "99.995"},
+            {"maval", "Qtdcorridas", "3.5"},
+            {"maval", "Qtdcorridas", "-7"},
+            {"maval", "Qtdcorridas", "5000000000"},
+            {"maval", "Npontos", "'doze'"},
+            {"maval", "Npontos", "-2147483648"},
+            {"maval", "Tempototal", "-61234"},
+            {"maval", "Tempototal", "'x'"},
+            {"maval", "Data", "'2024-02-30'"},
+            {"maval", "Data", "20240305"},
+            {"maval", "AvaliadoNascimento", "'2004-03-05T10:00:00'"},
+            {"maval", "AvaliadoNascimento", "'0005-03-05'"},
+            {"maval", "AvaliadoNascimento", "'0000-03-05'"},
+            {"maval", "AvaliadoNascimento", "'2024-13-01'"},
+            {"maval", "AvaliadoNascimento", "'2024-00-10'"},
+            {"maval", "AvaliadoNascimento", "'2023-02-29'"},
+            {"maval", "AvaliadoNascimento", "'2024-02-29'"},
+            {"maval", "AvaliadoNascimento", "'+024-03-05'"},
+            {"maval", "AvaliadoNascimento", "' 024-03-05'"},
+            {"maval", "AvaliadoNascimento", "'2024/03/05'"},
+            {"maval", "AvaliadoNascimento", "'2024-03-051'"},
+            {"maval", "AvaliadoNascimento", "'2024-03-5'"},
+            {"maval", "AvaliadoNome", "CAST(X'C3' AS TEXT)"},
+            {"maval", "AvaliadoNome", "CAST(X'4AC3A36FEDA080' AS TEXT)"},
+            {"maval", "AvaliadoNome", "CAST(X'41C0AFE080AF42' AS TEXT)"},
+            {"maval", "AvaliadoNome", "CAST(X'F4908080' AS TEXT)"},
+            {"maval", "AvaliadoNome", "'ANA ' || char(128512) || ' € ' || char(129) || ' Ω'"},
+            {"maval", "AvaliadoNome", "'A' || char(0) || 'B'"},
+            {"maval", "AvaliadoNome", "'tab' || char(9) || 'cr' || char(13) || 'lf' || char(10) || 'fim'"},
+            {"maval", "AvaliadoNome", "42"},
+            {"maval", "AvaliadoNome", "X'414243'"},
+            {"maval", "AvaliadoNome", "''"},
+            {"maval", "Observacoes", "'linha' || char(13) || char(10) || 'outra' || char(10) || char(13)"},
+            {"saval", "Sequencia", "-3"},
+            {"saval", "Metros", "NULL"},
+            {"saval", "Milisegundos", "2147483647"},
+            {"saval", "Ms", "7.5"},
+            {"saval", "Ms", "0.05"},
+            {"saval", "Ms", "-0.05"},
+            {"saval", "Msacm", "7.5"},
+            {"saval", "Msacm", "1.0/3"},
+            {"saval", "Msacm", "2.0/3*1e15"},
+            {"saval", "Msacm", "-1.5e-7"},
+            {"saval", "Kmhacm", "1e15"},
+            {"saval", "Aceleracaoacm", "'z'"},
+            {"saval", "Metrosacm", "12.25"},
+        };
+        QList<int> rows;
+        {
+            Transaction tx(td.store());
+            int e = 0;
+            for (const Odd& o : odd) {
+                ++e;
+                addEvaluation(td.store(), e, {{"AvaliadoNome", QStringLiteral("JOÃO %1").arg(e)}, {"Data", "2024-03-05"}},
+                              {{0, 0, 180}, {1, 10, 1500, 6.666666666666667, 24.0, 4.444444444444445, 10, 1500,
+                                6.666666666666667, 24.0, 4.444444444444445}});
+                QSqlQuery q(td.store().db());
+                // A split's value goes to split 1.
+                QVERIFY2(q.exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE Avaliacao = %4%5")
+                                    .arg(o.table, o.field, o.value)
+                                    .arg(e)
+                                    .arg(QLatin1String(o.table) == "saval" ? " AND Sequencia = 1" : "")),
+                         o.value);
+            }
+            tx.commit();
+        }
+        td.maval().refresh();
+        for (int r = 0; r < td.maval().recordCount(); ++r)
+            rows << r;
+        QCOMPARE(rows.size(), int(std::size(odd)));
+        const QString path = home.file("dados.sdf");
+        {
+            ExportFile f(path);
+            QVERIFY(writeEvaluationExport(f, td.maval(), td.saval(), rows));
+            f.commit();
+        }
+        const QByteArray written = fileBytes(path);
+        const QByteArray expected = walkedExport(td.maval(), td.saval(), rows);
+        // Line by line first, so a difference names its value.
+        const QList<QByteArray> got = written.split('\n'), want = expected.split('\n');
+        for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i)
+            QVERIFY2(got[i] == want[i], (got[i].toPercentEncoding(" \t") + " <> " + want[i].toPercentEncoding(" \t")).constData());
+        QCOMPARE(written.size(), expected.size());
+        QVERIFY(written == expected);
+    }
+
     void givenUpInTheWriterNoFile()
     {
         TestHome home;

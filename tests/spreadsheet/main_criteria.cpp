@@ -6,6 +6,7 @@
 
 QObject* makeCriteriaTest();
 QObject* makeCriteriaGridTest();
+QObject* makePrefilterTest();
 
 int main(int argc, char** argv)
 {
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<QObject>> tests;
     tests.emplace_back(makeCriteriaTest());
     tests.emplace_back(makeCriteriaGridTest());
+    tests.emplace_back(makePrefilterTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);

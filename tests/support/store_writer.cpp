@@ -4,7 +4,9 @@
 //   store_writer <folder> group <number> <temporada>
 //   store_writer <folder> delete <table> <key>       (an evaluation goes with its splits)
 //   store_writer <folder> set <table> <key> <field> <value>
+//   store_writer <folder> hold    (the write lock, from "locked" until stdin closes)
 #include "data/EvaluationTables.h"
+#include "data/Store.h"
 #include <QCoreApplication>
 #include <QDate>
 #include <cstdio>
@@ -75,6 +77,13 @@ int run(const QStringList& a)
         t.edit();
         t.fieldByName(a[5]).setAsString(a[6]);
         t.post();
+    } else if (what == QLatin1String("hold") && a.size() == 3) {
+        Transaction tx(db.store());
+        std::printf("locked\n");
+        std::fflush(stdout);
+        while (std::fgetc(stdin) != EOF) {
+        }
+        tx.commit();
     } else {
         return 2;
     }
@@ -87,7 +96,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
-    if (a.size() < 5)
+    if (a.size() < 3)
         return 2;
     try {
         return run(a);

@@ -72,6 +72,20 @@ int generate(Store& store, const FixtureOptions& o);
 
 int generateFixture(Store& store, const FixtureOptions& o)
 {
+    // A large page cache while the rows go in: the athlete index of maval
+    // takes its entries in random order, and with the default cache its
+    // pages would be written out and read back all the time.
+    QSqlQuery pragma(store.db());
+    int cache = 0;
+    if (pragma.exec(QStringLiteral("PRAGMA cache_size")) && pragma.next())
+        cache = pragma.value(0).toInt();
+    pragma.finish();
+    pragma.exec(QStringLiteral("PRAGMA cache_size=-262144")); // 256 MB
+    struct Restore {
+        QSqlQuery& q;
+        int cache;
+        ~Restore() { q.exec(QStringLiteral("PRAGMA cache_size=%1").arg(cache)); }
+    } restore{pragma, cache};
     try {
         return generate(store, o);
     } catch (const DatasetError& e) {
@@ -136,23 +150,48 @@ int generate(Store& store, const FixtureOptions& o)
 
     const auto qm = insertFor(store, schema::maval());
     const auto qs = insertFor(store, schema::saval());
+    // Texts that repeat are made once: a million evaluations take their
+    // dates, groups and athletes from short lists.
+    const QDate firstDay(2024, 1, 1);
+    QList<QVariant> dates, births, groupNames, seasons, descriptions;
+    for (int d = 0; d < 700; ++d)
+        dates << QVariant(firstDay.addDays(d).toString(Qt::ISODate));
+    for (const Athlete& at : athletes)
+        births << QVariant(at.birth.toString(Qt::ISODate));
+    for (int g = 1; g <= std::max(1, o.groups); ++g) {
+        groupNames << QVariant(QStringLiteral("%1 SUB-%2").arg(QString::fromUtf8(kSports[(g - 1) % 6])).arg(15 + g));
+        seasons << QVariant(QStringLiteral("TEMPORADA %1").arg(2020 + g % 6));
+    }
+    for (const Protocol& p : kProtocols)
+        descriptions << QVariant(QString::fromUtf8(p.description));
+    const QVariant telemetria{QStringLiteral("Telemetria")}, cabo{QStringLiteral("Cabo")}, none{QString()},
+        evaluator{QStringLiteral("AVALIADOR DEMO")};
+    const Athlete noAthlete;
+    const QVariant noBirth(noAthlete.birth.toString(Qt::ISODate));
+
     int savalRows = 0;
+    QList<metrics::SplitRow> rows;
+    QVariantList split(12);
+    QVariantList mv(34);
     for (int e = 0; e < o.evaluations; ++e) {
         const int number = o.firstEvaluation + e;
-        const Protocol& p = kProtocols[rng.bounded(quint32(nProtocols))];
+        const int pi = int(rng.bounded(quint32(nProtocols)));
+        const Protocol& p = kProtocols[pi];
         const int athlete = int(rng.bounded(quint32(std::max(1, o.athletes))));
-        const Athlete& at = athletes.value(athlete);
+        const Athlete& at = athlete < athletes.size() ? athletes[athlete] : noAthlete;
         const int group = 1 + int(rng.bounded(quint32(std::max(1, o.groups))));
-        const QDate date = QDate(2024, 1, 1).addDays(int(rng.bounded(700u)));
+        const int day = int(rng.bounded(700u));
+        const QDate date = firstDay.addDays(day);
         const double level = 0.85 + rng.generateDouble() * 0.3; // athlete's form
 
-        QList<metrics::SplitRow> rows;
-        QList<QVariantList> savalValues;
+        rows.clear();
         if (p.reaction) {
             const int reaction = 120 + int(rng.bounded(120u));
             rows.append({0, 0, reaction, 0, 0});
-            savalValues.append({number, 0, 0, reaction, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
-                                QVariant(), QVariant(), QVariant()});
+            split = {number, 0, 0, reaction, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                     QVariant(), QVariant(), QVariant()};
+            qs->insert(split);
+            ++savalRows;
         }
         metrics::Accumulated acc;
         double prev = 0;
@@ -167,24 +206,31 @@ int generate(Store& store, const FixtureOptions& o)
             acc = metrics::accumulate(first, p.metres, ms, f, acc);
             prev = f.ms;
             rows.append({i, p.metres, ms, f.ms, f.acceleration});
-            savalValues.append({number, i, p.metres, ms, f.ms, f.kmh, f.acceleration, acc.metres, acc.timeMs, acc.ms,
-                                acc.kmh, acc.acceleration});
-        }
-        const metrics::Aggregates g = metrics::aggregates(rows, p.perRun);
-        const QVariantList mv = {number, at.name, QStringLiteral("%1 SUB-%2").arg(QString::fromUtf8(kSports[(group - 1) % 6])).arg(15 + group),
-                                 rules::ageYears(at.birth, date), at.sex, 55.0 + rng.bounded(35u) + 0.5 * rng.bounded(2u),
-                                 date.toString(Qt::ISODate), QString::fromUtf8(p.description),
-                                 rng.bounded(4u) == 0 ? QStringLiteral("Telemetria") : QStringLiteral("Cabo"),
-                                 at.birth.toString(Qt::ISODate), at.nick, at.sport, at.position, QString(), athlete + 1,
-                                 p.number, group, QStringLiteral("TEMPORADA %1").arg(2020 + group % 6), QString(),
-                                 g.runs, p.perRun, g.distance, g.totalTime, g.maxSpeed, g.minSpeed, g.meanSpeed,
-                                 g.kmhMax, g.kmhMin, g.kmhMean, g.maxAcc, g.minAcc, g.meanAcc, g.fadiga,
-                                 QStringLiteral("AVALIADOR DEMO")};
-        qm->insert(mv);
-        for (const QVariantList& sv : savalValues) {
-            qs->insert(sv);
+            split[0] = number;
+            split[1] = i;
+            split[2] = p.metres;
+            split[3] = ms;
+            split[4] = f.ms;
+            split[5] = f.kmh;
+            split[6] = f.acceleration;
+            split[7] = acc.metres;
+            split[8] = acc.timeMs;
+            split[9] = acc.ms;
+            split[10] = acc.kmh;
+            split[11] = acc.acceleration;
+            qs->insert(split);
             ++savalRows;
         }
+        const metrics::Aggregates g = metrics::aggregates(rows, p.perRun);
+        const double kg = 55.0 + rng.bounded(35u) + 0.5 * rng.bounded(2u);
+        const bool telemetry = rng.bounded(4u) == 0;
+        mv = {number, at.name, groupNames[group - 1], rules::ageYears(at.birth, date), at.sex, kg, dates[day],
+              descriptions[pi], telemetry ? telemetria : cabo,
+              athlete < births.size() ? births[athlete] : noBirth, at.nick, at.sport, at.position, none, athlete + 1,
+              p.number, group, seasons[group - 1], none, g.runs, p.perRun, g.distance, g.totalTime, g.maxSpeed,
+              g.minSpeed, g.meanSpeed, g.kmhMax, g.kmhMin, g.kmhMean, g.maxAcc, g.minAcc, g.meanAcc, g.fadiga,
+              evaluator};
+        qm->insert(mv);
     }
     tx.commit();
     return savalRows;

@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include "common/ScriptedDialogs.h"
 #include "data/DatasetError.h"
+#include "data/Metrics.h"
 #include <QSqlQuery>
 #include <QTest>
 
@@ -488,6 +489,61 @@ private slots:
         QVERIFY(fx.db->maval().findKey(12));
         QCOMPARE(fx.db->saval().recordCount(), 5);
         QCOMPARE(fx.db->maval().state(), DataState::Browse);
+    }
+
+    // Split rows of that number left in saval without their evaluation
+    // count in its totals, as when the totals are read from the store.
+    void splitsLeftWithoutTheirEvaluationCount()
+    {
+        Fixture fx;
+        ScriptedDialogs dlg;
+        QSqlQuery q(fx.db->store().db());
+        QVERIFY(q.exec("INSERT INTO saval (Avaliacao, Sequencia, Metros, Milisegundos, Ms, Aceleracao) "
+                       "VALUES (12, 9, 30, 4000, 7.5, 1.0)"));
+        fx.sprint(12);
+        QVERIFY(fx.recorder.recordTest());
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM saval WHERE Avaliacao=12"), 6);
+        QCOMPARE(fx.count("SELECT Distanciatotal FROM maval WHERE Avaliacao=12"), 70);
+        QCOMPARE(fx.count("SELECT Tempototal FROM maval WHERE Avaliacao=12"), 10180);
+        QCOMPARE(fx.count("SELECT Qtdcorridas FROM maval WHERE Avaliacao=12"), 3);
+    }
+
+    // The totals are figured from the splits as written, not read back:
+    // every stored figure equals what RecalcAggregates makes of the stored
+    // rows, for a long test with uneven runs, failed divisions and a
+    // missing sensor.
+    void totalsEqualThoseOfTheStoredSplits()
+    {
+        Fixture fx;
+        ScriptedDialogs dlg;
+        fx.sprint(31);
+        TestBuffer& t = fx.state.test;
+        t.IntervalsPerRun = 7;
+        for (int i = 1; i <= 500; ++i)
+            fx.setSplit(i, 5 + i % 11, i % 37 == 0 ? 0 : 700 + (i * 7919) % 1301, 0.37 * (i % 5) - 0.6);
+        t.entries[250] = SensorEntry();
+        t.LastSensor = 500;
+        QVERIFY(fx.recorder.recordTest());
+        const QStringList shown = dlg.texts();
+
+        EvaluationTables other(fx.home.path());
+        Table& m = other.maval();
+        QVERIFY(m.findKey(31));
+        QCOMPARE(other.saval().recordCount(), 501);
+        QVector<QVariant> stored;
+        for (int i = 0; i < m.fieldCount(); ++i)
+            stored << m.field(i).value();
+        dlg.clear();
+        const QList<metrics::Warning> warnings = metrics::recalcAggregates(m, other.saval());
+        QVERIFY(m.findKey(31));
+        for (int i = 0; i < m.fieldCount(); ++i)
+            QVERIFY2(m.field(i).value() == stored[i], qPrintable(m.field(i).def().name));
+        // The recording showed the split warnings, then these.
+        QStringList again;
+        for (const metrics::Warning& w : warnings)
+            again << w.text;
+        QVERIFY(shown.size() >= again.size());
+        QCOMPARE(shown.mid(shown.size() - again.size()), again);
     }
 
     // The journal rows of a test leave once it is stored, and stay when its

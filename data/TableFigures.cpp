@@ -1,0 +1,147 @@
+// Filters and figures over the visible rows: a table that is no detail
+// reads just the columns they need in one pass, in key order; a detail or a
+// small table reads through its rows and their cache.
+#include "Table.h"
+#include "Store.h"
+#include <algorithm>
+
+namespace zarnel {
+
+// The keys of a table that is no detail, filtered by its callback when
+// scan is set. Returns false when this table reads its keys otherwise.
+bool Table::scanKeys(bool scan)
+{
+    if (!scanUsable())
+        return false;
+    FilterScope scope;
+    if (scan && scope_)
+        scope = scope_();
+    const TableScan reader(store_, def_);
+    if (!scan || scope.everyRow) {
+        keys_ = reader.keys();
+        return true;
+    }
+    bool partial = !scope.allFields;
+    for (int f : scope.fields)
+        if (f < 0 || f >= fieldCount() || def_.fields[f].calculated)
+            partial = false;
+    const std::vector<int>& fields = partial ? scope.fields : storedIdx_;
+    Record r(&def_);
+    reader.rows(fields, scope.where, [&](const Key& k, const std::vector<QVariant>& values) {
+        if (!partial)
+            r = Record(&def_);
+        for (size_t c = 0; c < fields.size(); ++c)
+            r[fields[c]] = values[c];
+        if (!partial)
+            applyCalc(r);
+        if (filter_(r))
+            keys_.push_back(k);
+    }, TableScan::Order::Any);
+    // The engine may answer from an index, in its order.
+    if (!std::is_sorted(keys_.begin(), keys_.end()))
+        std::sort(keys_.begin(), keys_.end());
+    return true;
+}
+
+const Record& Table::rowRef(int row, Record& scratch) const
+{
+    if (row == row_ && state_ == DataState::Edit)
+        return current_;
+    const Key& k = keys_[size_t(row)];
+    if (const Record* r = groupRow(k))
+        return *r;
+    scratch = recordAtRow(row);
+    return scratch;
+}
+
+void Table::rowsByCache(const std::vector<int>& fields, const ColumnFunc& each) const
+{
+    Record scratch;
+    std::vector<QVariant> values(fields.size());
+    for (int row = 0; row < int(keys_.size()); ++row) {
+        const Record& r = rowRef(row, scratch);
+        for (size_t c = 0; c < fields.size(); ++c)
+            values[c] = r.at(fields[c]);
+        each(row, values);
+    }
+}
+
+// One pass over the columns, merged with the visible keys (both in key
+// order): rows the filter left out are skipped, rows another program
+// removed read empty but their key, as fetch() shows them.
+void Table::rowsByScan(const std::vector<int>& fields, const ColumnFunc& each) const
+{
+    const size_t n = keys_.size();
+    size_t row = 0;
+    std::vector<QVariant> values(fields.size());
+    auto gone = [&](size_t at) {
+        for (size_t c = 0; c < fields.size(); ++c) {
+            values[c] = QVariant();
+            for (size_t i = 0; i < keyIdx_.size() && i < 2; ++i)
+                if (fields[c] == keyIdx_[i])
+                    values[c] = int(keys_[at][i]);
+        }
+        each(int(at), values);
+    };
+    auto edited = [&](size_t at) {
+        if (int(at) != row_ || state_ != DataState::Edit)
+            return false;
+        for (size_t c = 0; c < fields.size(); ++c)
+            values[c] = current_.at(fields[c]);
+        each(int(at), values);
+        return true;
+    };
+    TableScan(store_, def_).rows(fields, {}, [&](const Key& k, const std::vector<QVariant>& stored) {
+        for (; row < n && keys_[row] < k; ++row)
+            if (!edited(row))
+                gone(row);
+        if (row < n && keys_[row] == k) {
+            if (!edited(row))
+                each(int(row), stored);
+            ++row;
+        }
+    });
+    for (; row < n; ++row)
+        if (!edited(row))
+            gone(row);
+}
+
+void Table::forEachRow(const std::vector<int>& fields, const ColumnFunc& each) const
+{
+    if (!active())
+        return;
+    const bool stored = std::all_of(fields.begin(), fields.end(), [&](int f) {
+        return f >= 0 && f < fieldCount() && !def_.fields[f].calculated;
+    });
+    if (stored && scanUsable() && keys_.size() > RowCache::kDefaultRowLimit)
+        rowsByScan(fields, each);
+    else
+        rowsByCache(fields, each);
+}
+
+Table::ColumnStats Table::columnStats(int field) const
+{
+    ColumnStats st;
+    if (!active() || field < 0 || field >= fieldCount())
+        return st;
+    forEachRow({field}, [&](int, const std::vector<QVariant>& values) {
+        const QVariant& v = values.front();
+        if (v.isNull())
+            return;
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok)
+            return;
+        if (st.count == 0) {
+            st.min = st.max = d;
+        } else {
+            st.min = std::min(st.min, d);
+            st.max = std::max(st.max, d);
+        }
+        st.sum += d;
+        ++st.count;
+    });
+    return st;
+}
+
+} // namespace zarnel

@@ -1,0 +1,146 @@
+#include "TableScan.h"
+#include "DatasetError.h"
+#include "Store.h"
+#include "StoreRowReader.h"
+#include "StoredValue.h"
+#include <algorithm>
+#include <limits>
+
+namespace zarnel {
+
+namespace {
+
+// Lower case: a server's names are, and SQLite's compare without case.
+QString quoted(const QString& n) { return QLatin1Char('"') + n.toLower() + QLatin1Char('"'); }
+
+bool isIntegerKey(const QVariant& v)
+{
+    const int t = v.typeId();
+    return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::ULongLong || t == QMetaType::UInt;
+}
+
+QString number(const QVariant& v, bool integer)
+{
+    return integer ? QString::number(v.toLongLong()) : QString::number(v.toDouble(), 'g', 17);
+}
+
+} // namespace
+
+TableScan::TableScan(Store& store, const TableDef& def) : store_(store), def_(def)
+{
+    for (const QString& k : def_.keyFields)
+        keyIdx_.push_back(def_.indexOf(k));
+}
+
+QStringList TableScan::keyColumns() const
+{
+    QStringList out;
+    if (keyIdx_.empty())
+        out << Store::rowIdColumn();
+    for (size_t i = 0; i < keyIdx_.size() && i < 2; ++i)
+        out << quoted(def_.fields[keyIdx_[i]].name);
+    return out;
+}
+
+QString TableScan::badKeyText(const TableDef& def, const QVariantList& keyValues, int bad)
+{
+    const QVariant v = keyValues.value(bad);
+    const QString value = v.isNull() ? QStringLiteral("vazio") : QStringLiteral("\"%1\"").arg(v.toString().left(40));
+    QStringList row;
+    for (int i = 0; i < keyValues.size() && i < def.keyFields.size(); ++i)
+        if (i != bad)
+            row << QStringLiteral("%1 = %2").arg(def.keyFields[i], keyValues[i].toString().left(40));
+    QString text = QStringLiteral("A tabela \"%1\" tem um valor inválido no campo \"%2\": %3 não é um número inteiro")
+                       .arg(def.name, def.keyFields.value(bad), value);
+    if (!row.isEmpty())
+        text += QStringLiteral(" (na linha de %1)").arg(row.join(QStringLiteral(", ")));
+    return text + QStringLiteral(". A linha não pode ser mostrada; corrija o banco de dados ou restaure um backup.");
+}
+
+// Each condition keeps every row whose value, converted as the table
+// converts it, could pass the exact test: empty values (read as 0 by the
+// criteria), text and blobs (sorted above numbers by the engine, read as 0
+// or as the number they spell), and for an integer field the reals that
+// round to it and integers beyond 32 bits. Every term is a range on the
+// column, so an index on it answers the whole condition. A server's column
+// holds only values of its own type and compares no text with numbers, so
+// there the text term goes; the rest keeps the same rows.
+QString TableScan::whereClause(const std::vector<StoreCondition>& where) const
+{
+    const bool server = store_.isServer();
+    QStringList terms;
+    for (const StoreCondition& c : where) {
+        const FieldDef& f = def_.fields[c.field];
+        const QString col = quoted(f.name);
+        const bool integer = f.type == FieldType::Integer || f.type == FieldType::AutoInc;
+        QStringList any{col + QStringLiteral(" IS NULL")};
+        if (!server)
+            any << col + QStringLiteral(" >= ''");
+        if (integer) {
+            const qint64 v = c.value.toLongLong();
+            const QString lo = QString::number(c.op == StoreCondition::Op::AtMost ? std::numeric_limits<qint64>::min() / 2 : v - 1);
+            const QString hi = QString::number(c.op == StoreCondition::Op::AtLeast ? std::numeric_limits<qint64>::max() / 2 : v + 1);
+            any << QStringLiteral("%1 BETWEEN %2 AND %3").arg(col, lo, hi)
+                << QStringLiteral("%1 > %2").arg(col).arg(std::numeric_limits<qint32>::max())
+                << QStringLiteral("%1 < %2").arg(col).arg(std::numeric_limits<qint32>::min());
+        } else {
+            const QString v = number(c.value, false);
+            switch (c.op) {
+            case StoreCondition::Op::Equal: any << QStringLiteral("%1 = %2").arg(col, v); break;
+            case StoreCondition::Op::AtLeast: any << QStringLiteral("%1 >= %2").arg(col, v); break;
+            case StoreCondition::Op::AtMost: any << QStringLiteral("%1 <= %2").arg(col, v); break;
+            }
+        }
+        terms << QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+}
+
+QString TableScan::select(const QStringList& columns, const std::vector<StoreCondition>& where, bool ordered) const
+{
+    QString sql = QStringLiteral("SELECT %1 FROM %2%3").arg(columns.join(QLatin1Char(',')), quoted(def_.name), whereClause(where));
+    if (ordered)
+        sql += QStringLiteral(" ORDER BY ") + keyColumns().join(QLatin1Char(','));
+    return sql;
+}
+
+std::vector<TableScan::Key> TableScan::keys(const std::vector<StoreCondition>& where) const
+{
+    std::vector<Key> out;
+    rows({}, where, [&](const Key& k, const std::vector<QVariant>&) { out.push_back(k); }, Order::Any);
+    if (!std::is_sorted(out.begin(), out.end()))
+        std::sort(out.begin(), out.end());
+    return out;
+}
+
+void TableScan::rows(const std::vector<int>& fields, const std::vector<StoreCondition>& where,
+                     const RowFunc& each, Order order) const
+{
+    const QStringList keyCols = keyColumns();
+    QStringList cols = keyCols;
+    for (int i : fields)
+        cols << quoted(def_.fields[i].name);
+    StoreRowReader r(store_, select(cols, where, order == Order::Key), def_.name);
+    const int nKeys = int(keyCols.size());
+    std::vector<QVariant> values(fields.size());
+    while (r.next()) {
+        Key k{0, 0};
+        for (int i = 0; i < nKeys; ++i) {
+            const QVariant v = r.value(i);
+            // A key that is not an integer (another program wrote text there)
+            // would read as 0 and show another row's data.
+            if (!keyIdx_.empty() && !isIntegerKey(v)) {
+                QVariantList kv;
+                for (int j = 0; j < nKeys; ++j)
+                    kv << r.value(j);
+                throw DatasetError(badKeyText(def_, kv, i));
+            }
+            k[size_t(i)] = v.toLongLong();
+        }
+        for (size_t c = 0; c < fields.size(); ++c)
+            values[c] = fromStoredValue(def_.fields[fields[c]], r.value(nKeys + int(c)));
+        each(k, values);
+    }
+}
+
+} // namespace zarnel

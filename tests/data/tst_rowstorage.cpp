@@ -1,0 +1,239 @@
+// The row storage under a table: the segmented row cache and its eviction,
+// rows read in blocks at the edges of the table and of a sparse filter,
+// column figures and column passes equal to a walk over every row, and rows
+// another program inserts or deletes meanwhile.
+#include "DataFixture.h"
+#include "data/EvaluationTables.h"
+#include "data/RowCache.h"
+#include "data/Store.h"
+#include "data/Table.h"
+#include <QSqlQuery>
+#include <QTest>
+#include <cmath>
+
+using namespace zarnel;
+using namespace zarnel::test;
+
+namespace {
+
+Record rowOf(const TableDef& def, int n)
+{
+    Record r(&def);
+    r[0] = n;
+    return r;
+}
+
+// Evaluations 1..count written in one transaction: a speed on most, empty
+// on every seventh, a weight on every other one.
+void fillEvaluations(Table& m, int count)
+{
+    Store& store = m.store();
+    Transaction tx(store);
+    QSqlQuery q(store.db());
+    QVERIFY(q.prepare(QStringLiteral(
+        "INSERT INTO maval (Avaliacao, AvaliadoNome, AvaliadoN, Velocidademaxima, Avaliadopesokg, Tipo) "
+        "VALUES (?, ?, ?, ?, ?, ?)")));
+    for (int n = 1; n <= count; ++n) {
+        q.addBindValue(n);
+        q.addBindValue(QStringLiteral("ATLETA %1").arg(n % 13));
+        q.addBindValue(n % 13);
+        q.addBindValue(n % 7 == 0 ? QVariant(QMetaType::fromType<double>()) : QVariant(5.0 + (n * 37 % 400) / 100.0));
+        q.addBindValue(n % 2 ? QVariant(60.0 + n % 30) : QVariant(QMetaType::fromType<double>()));
+        q.addBindValue(QStringLiteral("CABO"));
+        QVERIFY(q.exec());
+    }
+    tx.commit();
+    m.refresh();
+}
+
+// What a walk over every visible row reads, row by row.
+Table::ColumnStats walkedStats(Table& m, int field)
+{
+    Table::ColumnStats st;
+    for (int row = 0; row < m.recordCount(); ++row) {
+        const QVariant v = m.recordAt(row).at(field);
+        if (v.isNull())
+            continue;
+        const double d = v.toDouble();
+        st.min = st.count ? std::min(st.min, d) : d;
+        st.max = st.count ? std::max(st.max, d) : d;
+        st.sum += d;
+        ++st.count;
+    }
+    return st;
+}
+
+void compareStats(const Table::ColumnStats& a, const Table::ColumnStats& b)
+{
+    QCOMPARE(a.count, b.count);
+    QCOMPARE(a.min, b.min);
+    QCOMPARE(a.max, b.max);
+    QCOMPARE(a.sum, b.sum); // same rows in the same order: the same sum
+}
+
+void comparePass(Table& m, const std::vector<int>& fields)
+{
+    int expected = 0;
+    bool same = true;
+    m.forEachRow(fields, [&](int row, const std::vector<QVariant>& values) {
+        same = same && row == expected;
+        const Record r = m.recordAt(row);
+        for (size_t c = 0; c < fields.size(); ++c)
+            same = same && values[c] == r.at(fields[c]);
+        ++expected;
+    });
+    QVERIFY(same);
+    QCOMPARE(expected, m.recordCount());
+}
+
+} // namespace
+
+class RowStorageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cacheEvictsLeastRecentSegments()
+    {
+        TableDef def;
+        def.name = QStringLiteral("t");
+        def.fields = {FieldDef{}};
+        RowCache cache(10);
+        auto segment = [&](int from, int count) {
+            std::vector<std::pair<RowCache::Key, Record>> rows;
+            for (int n = from; n < from + count; ++n)
+                rows.emplace_back(RowCache::Key{n, 0}, rowOf(def, n));
+            cache.putSegment(std::move(rows));
+        };
+        segment(0, 4);
+        segment(4, 4);
+        QCOMPARE(cache.size(), size_t(8));
+        QVERIFY(cache.find({1, 0})); // the first segment is now the most recent
+        segment(8, 4);               // 12 rows: the least recent segment (4..7) leaves whole
+        QCOMPARE(cache.size(), size_t(8));
+        QVERIFY(!cache.find({5, 0}));
+        QCOMPARE(cache.find({2, 0})->at(0).toInt(), 2);
+        QCOMPARE(cache.find({9, 0})->at(0).toInt(), 9);
+
+        // A row read again moves to its new segment; the old one keeps the rest.
+        cache.put({0, 0}, rowOf(def, 100));
+        QCOMPARE(cache.find({0, 0})->at(0).toInt(), 100);
+        QCOMPARE(cache.size(), size_t(8));
+        // Segments left by all their rows go: many single writes leave no trail.
+        for (int i = 0; i < 1000; ++i)
+            cache.put({0, 0}, rowOf(def, i));
+        QVERIFY(cache.segmentCount() <= 4);
+        cache.erase({0, 0});
+        QVERIFY(!cache.find({0, 0}));
+        QCOMPARE(cache.size(), size_t(7));
+
+        // One read larger than the limit is kept whole until the next.
+        segment(1000, 25);
+        QCOMPARE(cache.size(), size_t(25));
+        QVERIFY(cache.find({1000, 0}) && cache.find({1024, 0}));
+        cache.clear();
+        QCOMPARE(cache.size(), size_t(0));
+        QCOMPARE(cache.segmentCount(), size_t(0));
+    }
+
+    void blocksAtTheEdges()
+    {
+        DataFixture fx;
+        Table& m = fx.db->maval();
+        fillEvaluations(m, 300);
+        const int speed = m.def().indexOf(QStringLiteral("Velocidademaxima"));
+        auto check = [&](int row) {
+            const Record r = m.recordAt(row);
+            const auto stored = m.lookup(r.at(0).toInt());
+            QVERIFY(stored);
+            QCOMPARE(r.values(), stored->values());
+        };
+        // Block edges forwards and backwards, the last rows, a lone last block.
+        for (int row : {0, 63, 64, 65, 127, 128, 255, 256, 299, 298, 191, 192, 1})
+            check(row);
+        for (int row = m.recordCount() - 1; row >= 0; row -= 7)
+            check(row);
+        QCOMPARE(m.recordAt(299).at(0).toInt(), 300);
+
+        // A filter that leaves rows far apart: each block names its keys.
+        m.setFilterFunc([](const Record& r) { return r.at(0).toInt() % 37 == 0; });
+        m.setFiltered(true);
+        QCOMPARE(m.recordCount(), 8);
+        for (int row = m.recordCount() - 1; row >= 0; --row) {
+            QCOMPARE(m.recordAt(row).at(0).toInt(), (row + 1) * 37);
+            check(row);
+        }
+        QCOMPARE(m.recordAt(3).at(speed), m.lookup(148)->at(speed));
+    }
+
+    void figuresEqualAWalk()
+    {
+        DataFixture fx;
+        Table& m = fx.db->maval();
+        fillEvaluations(m, 5000); // past the row cache: one pass over the columns
+        const int speed = m.def().indexOf(QStringLiteral("Velocidademaxima"));
+        const int kg = m.def().indexOf(QStringLiteral("Avaliadopesokg"));
+        const int athlete = m.def().indexOf(QStringLiteral("AvaliadoN"));
+        compareStats(m.columnStats(speed), walkedStats(m, speed));
+        compareStats(m.columnStats(kg), walkedStats(m, kg));
+        comparePass(m, {speed, 0, kg});
+
+        // Filtered: the figures are those of the visible rows.
+        m.setFilterFunc([athlete](const Record& r) { return r.at(athlete).toInt() != 3; });
+        m.setFiltered(true);
+        QVERIFY(m.recordCount() > 4096 && m.recordCount() < 5000);
+        compareStats(m.columnStats(speed), walkedStats(m, speed));
+        comparePass(m, {kg, speed});
+
+        // The current row as edited counts with its new value.
+        QVERIFY(m.findKey(2500));
+        m.edit();
+        m.fieldByName(QStringLiteral("Velocidademaxima")).setValue(99.5);
+        const Table::ColumnStats edited = m.columnStats(speed);
+        QCOMPARE(edited.max, 99.5);
+        compareStats(edited, walkedStats(m, speed));
+        m.cancel();
+        QVERIFY(m.columnStats(speed).max < 99.5);
+    }
+
+    void anotherProgramWrites()
+    {
+        DataFixture fx;
+        Table& m = fx.db->maval();
+        fillEvaluations(m, 5000);
+        const int speed = m.def().indexOf(QStringLiteral("Velocidademaxima"));
+        const Table::ColumnStats before = m.columnStats(speed);
+        {
+            // Another program deletes one evaluation and adds another.
+            EvaluationTables other(fx.home.path());
+            QSqlQuery q(other.maval().store().db());
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM maval WHERE Avaliacao = 4000")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO maval (Avaliacao, Velocidademaxima) VALUES (6000, 42.0)")));
+        }
+        // Until re-read, the visible rows stay; the deleted one reads empty but its key.
+        QCOMPARE(m.recordCount(), 5000);
+        QVERIFY(!m.lookup(4000));
+        const Table::ColumnStats stale = m.columnStats(speed);
+        QCOMPARE(stale.count, before.count - 1);
+        QCOMPARE(stale.max, before.max);
+        int seen = 0;
+        m.forEachRow({0, speed}, [&](int row, const std::vector<QVariant>& v) {
+            if (row == 3999) {
+                QCOMPARE(v[0].toInt(), 4000);
+                QVERIFY(v[1].isNull());
+                ++seen;
+            }
+        });
+        QCOMPARE(seen, 1);
+        comparePass(m, {0, speed});
+
+        m.refresh();
+        QCOMPARE(m.recordCount(), 5000);
+        QVERIFY(!m.findKey(4000));
+        QVERIFY(m.findKey(6000));
+        QCOMPARE(m.columnStats(speed).max, 42.0);
+        compareStats(m.columnStats(speed), walkedStats(m, speed));
+    }
+};
+
+QObject* makeRowStorageTest() { return new RowStorageTest; }
+
+#include "tst_rowstorage.moc"
