@@ -33,7 +33,7 @@ SplitRowsWriter::~SplitRowsWriter() = default;
 int SplitRowsWriter::rowsOf(int evaluation)
 {
     QSqlQuery q(store_.db());
-    q.setForwardOnly(true);
+    q.setForwardOnly(!store_.isServer());
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"avaliacao\"=?").arg(quoted(def_.name)));
     q.addBindValue(evaluation);
     if (!q.exec() || !q.next())

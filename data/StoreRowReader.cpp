@@ -15,7 +15,9 @@ StoreRowReader::StoreRowReader(Store& store, const QString& select, const QStrin
 {
     if (store.isServer()) {
         server_ = std::make_unique<QSqlQuery>(store.db());
-        server_->setForwardOnly(true);
+        // Read whole at once: the driver reads a forward-only result row by
+        // row and drops its rest when the connection runs another statement.
+        server_->setForwardOnly(false);
         if (!server_->exec(select))
             throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: %2").arg(table, sqlErrorText(server_->lastError())));
         return;
