@@ -32,7 +32,8 @@ CaptureJournal::CaptureJournal(const QString& fileName)
     open();
 }
 
-CaptureJournal::CaptureJournal(Store& store) : CaptureJournal(fileNameFor(store.fileName()))
+CaptureJournal::CaptureJournal(Store& store)
+    : CaptureJournal(QDir(store.localFolder()).filePath(QStringLiteral("capturajornal.db")))
 {
     moveRowsFrom(store);
 }

@@ -158,6 +158,19 @@ IdlePoll::Handled IdlePoll::handle(qint64 seq)
         journal_->setCurrent(seq);
     try {
         handler_.handleMessage(copy_.message());
+    } catch (const StoreUnreachableError&) {
+        // The test stays in the journal and its end in the ring; told once.
+        CaptureState& state = handler_.state();
+        const int number = state.test.TestNumber;
+        if (number != unreachableTold_) {
+            unreachableTold_ = number;
+            state.Busy = true;
+            ui_.reportError(QStringLiteral("O servidor de dados não responde; o teste %1 ficou guardado nesta estação "
+                                           "e será gravado quando a conexão voltar.")
+                                .arg(number));
+            state.Busy = false;
+        }
+        return Handled::Held;
     } catch (const StoreBusyError&) {
         return Handled::Held;
     } catch (...) {

@@ -106,6 +106,7 @@ private:
     MessageCopy copy_;
     QDeadlineTimer retryAt_;
     QString holdReason_;
+    int unreachableTold_ = 0; // the test the lost server was told for
     QElapsedTimer sinceCheck_;
     bool serviceGone_ = false;
     bool draining_ = false;

@@ -11,8 +11,15 @@ QString EvaluationTables::fileNameIn(const QString& folder)
     return QDir(folder.isEmpty() ? programFolder() : folder).filePath(QStringLiteral("zarnel.db"));
 }
 
+std::unique_ptr<Store> EvaluationTables::openStore(const QString& folder)
+{
+    if (const auto server = configuredServerAddress())
+        return std::make_unique<Store>(*server, folder.isEmpty() ? programFolder() : folder, schema::all());
+    return std::make_unique<Store>(fileNameIn(folder), schema::all());
+}
+
 EvaluationTables::EvaluationTables(const QString& folder, bool linkDetail, QObject* parent)
-    : QObject(parent), store_(std::make_unique<Store>(fileNameIn(folder), schema::all()))
+    : QObject(parent), store_(openStore(folder))
 {
     protocolos_ = new Table(*store_, schema::protocolos(), this);
     grupos_ = new Table(*store_, schema::grupos(), this);

@@ -11,8 +11,8 @@ namespace zarnel {
 class EvaluationTables : public QObject {
     Q_OBJECT
 public:
-    // Opens zarnel.db in folder (the program folder by default), creating
-    // missing tables. Throws StoreError. With linkDetail, saval follows maval.
+    // Opens the store (openStore), creating missing tables. Throws
+    // StoreError. With linkDetail, saval follows maval.
     explicit EvaluationTables(const QString& folder = QString(), bool linkDetail = true,
                               QObject* parent = nullptr);
     ~EvaluationTables() override;
@@ -30,6 +30,11 @@ public:
     void refreshAll();
 
     static QString fileNameIn(const QString& folder);
+    // The store the settings name: the PostgreSQL server when ZARNEL_DATABASE
+    // (environment, else settings) names one, else zarnel.db in folder (the
+    // program folder by default), which is also the station's own folder for
+    // its journal and work files. Throws StoreError.
+    static std::unique_ptr<Store> openStore(const QString& folder);
     // Every open table re-reads the store now or when its edit ends (after a
     // recording or a rolled-back transaction).
     void storeChanged();

@@ -10,7 +10,7 @@
 namespace zarnel {
 
 namespace {
-QString quoted(const QString& n) { return QLatin1Char('"') + n + QLatin1Char('"'); }
+QString quoted(const QString& n) { return QLatin1Char('"') + n.toLower() + QLatin1Char('"'); }
 } // namespace
 
 KeyBlockReader::KeyBlockReader(Table& table) : table_(table)

@@ -67,10 +67,20 @@ QList<ProtocolEntry> commonSprintProtocols()
 
 bool protocolSeedWanted() { return qgetenv("ZARNEL_PROTOCOL_SEED") != "0"; }
 
-void seedProtocols(const QSqlDatabase& db)
+void seedProtocols(const QSqlDatabase& db, bool ownTransaction)
 {
     const QString what = QStringLiteral("os protocolos iniciais");
     QSqlQuery q(db);
+    if (!ownTransaction) {
+        q.prepare(QStringLiteral("INSERT INTO protocolos (Protocolo, Descricao, Complemento) VALUES (?, ?, ?)"));
+        for (const ProtocolEntry& p : commonSprintProtocols()) {
+            q.addBindValue(p.number);
+            q.addBindValue(p.description);
+            q.addBindValue(p.complement);
+            exec(q, what);
+        }
+        return;
+    }
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         throw StoreError(QStringLiteral("Não foi possível gravar %1: %2").arg(what, sqlErrorText(q.lastError())));
     try {

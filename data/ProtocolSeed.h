@@ -25,9 +25,9 @@ QList<ProtocolEntry> commonSprintProtocols();
 // ZARNEL_PROTOCOL_SEED is "0" (a laboratory importing its own numbering).
 bool protocolSeedWanted();
 
-// Fills the protocols table of a store being created, in one transaction.
-// Throws StoreError.
-void seedProtocols(const QSqlDatabase& db);
+// Fills the protocols table of a store being created, in one transaction
+// of its own or in the caller's. Throws StoreError.
+void seedProtocols(const QSqlDatabase& db, bool ownTransaction = true);
 
 // Reads a protocol file: one protocol per line, number TAB description
 // [TAB complement]; empty lines and a first line of column titles are

@@ -12,7 +12,7 @@ namespace zarnel {
 TableDef describeSelect(Store& store, const QString& select, const QList<FieldDef>& knownFields)
 {
     QSqlQuery q(store.db());
-    q.setForwardOnly(true);
+    q.setForwardOnly(!store.isServer());
     if (!q.exec(select))
         throw DatasetError(QStringLiteral("Erro na consulta: %1").arg(sqlErrorText(q.lastError())));
     const QSqlRecord rec = q.record();

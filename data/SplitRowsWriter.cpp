@@ -13,7 +13,7 @@
 namespace zarnel {
 
 namespace {
-QString quoted(const QString& n) { return QLatin1Char('"') + n + QLatin1Char('"'); }
+QString quoted(const QString& n) { return QLatin1Char('"') + n.toLower() + QLatin1Char('"'); }
 
 } // namespace
 
@@ -33,8 +33,8 @@ SplitRowsWriter::~SplitRowsWriter() = default;
 int SplitRowsWriter::rowsOf(int evaluation)
 {
     QSqlQuery q(store_.db());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"Avaliacao\"=?").arg(quoted(def_.name)));
+    q.setForwardOnly(!store_.isServer());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"avaliacao\"=?").arg(quoted(def_.name)));
     q.addBindValue(evaluation);
     if (!q.exec() || !q.next())
         throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: %2").arg(def_.name, sqlErrorText(q.lastError())));
@@ -44,7 +44,7 @@ int SplitRowsWriter::rowsOf(int evaluation)
 void SplitRowsWriter::removeAll(int evaluation)
 {
     QSqlQuery q(store_.db());
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE \"Avaliacao\"=?").arg(quoted(def_.name)));
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE \"avaliacao\"=?").arg(quoted(def_.name)));
     q.addBindValue(evaluation);
     if (!q.exec())
         throw DatasetError(QStringLiteral("Não foi possível excluir da tabela %1: %2").arg(def_.name, sqlErrorText(q.lastError())));

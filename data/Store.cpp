@@ -1,4 +1,5 @@
 #include "Store.h"
+#include "ServerLink.h"
 #include "SqlErrorText.h"
 #include "Table.h"
 #include "ProtocolSeed.h"
@@ -69,6 +70,7 @@ Store::Store(const QString& fileName, const QList<TableDef>& tables, int busyTim
     , connection_(QStringLiteral("zarnel-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
     , busyTimeout_(std::max(0, busyTimeoutMs))
     , durability_(durability)
+    , localFolder_(QFileInfo(fileName_).absolutePath())
 {
     const QFileInfo info(fileName_);
     const QString folder = info.absolutePath();
@@ -222,6 +224,9 @@ Store::~Store()
         t->attached_ = false;
     if (failed_)
         return;
+    if (server_)
+        releaseStatements();
+    server_.reset();
     {
         QSqlDatabase d = QSqlDatabase::database(connection_, false);
         if (d.isOpen()) {
@@ -344,12 +349,16 @@ void Store::recreateTable(const TableDef& def)
 
 quint64 Store::writeStamp() const
 {
+    if (server_)
+        return server_->ownWrites() + rollbacks_;
     const qint64 changes = handle_ ? sqlite3_total_changes64(static_cast<sqlite3*>(handle_)) : 0;
     return quint64(changes) + rollbacks_;
 }
 
 qint64 Store::dataVersion() const
 {
+    if (server_)
+        return server_->othersVersion();
     QSqlQuery q(db());
     if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
         return -1;
@@ -371,6 +380,20 @@ static QString savepoint(int depth) { return QStringLiteral("nivel%1").arg(depth
 
 void Store::begin(int busyWaitMs)
 {
+    if (depth_ == 0 && server_) {
+        // No store-wide write lock on a server: rows lock as they are
+        // written, and a short wait bounds how long one may be waited for.
+        if (!reachable())
+            throw StoreUnreachableError(QStringLiteral("O servidor de dados \"%1\" não responde.").arg(fileName_));
+        QSqlQuery q(db());
+        if (!q.exec(QStringLiteral("BEGIN")))
+            throwServerFailure(q.lastError(), QStringLiteral("Não foi possível gravar no banco de dados \"%1\": %2"));
+        if (busyWaitMs >= 0)
+            q.exec(QStringLiteral("SET LOCAL lock_timeout = %1").arg(std::max(1, busyWaitMs)));
+        doomed_ = false;
+        ++depth_;
+        return;
+    }
     if (depth_ == 0) {
         const bool shortWait = busyWaitMs >= 0 && handle_;
         if (shortWait)
@@ -399,6 +422,12 @@ void Store::probeWriteLock(int busyWaitMs)
 {
     if (depth_ > 0)
         return;
+    if (server_) {
+        // Nothing store-wide to wait for; only whether the server answers.
+        if (!reachable())
+            throw StoreUnreachableError(QStringLiteral("O servidor de dados \"%1\" não responde.").arg(fileName_));
+        return;
+    }
     begin(busyWaitMs);
     QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
     depth_ = 0;
@@ -414,18 +443,21 @@ void Store::commit()
         --depth_;
         return;
     }
-    if (doomed_) {
+    if (doomed_ || (server_ && serverTransactionFailed())) {
+        // The server would take this COMMIT as a ROLLBACK without a word.
         rollbackAll();
         throw StoreError(QStringLiteral("Nada foi gravado no banco de dados \"%1\": "
                                         "uma parte da operação falhou.").arg(fileName_));
     }
     QSqlQuery q(db());
     if (!q.exec(QStringLiteral("COMMIT"))) {
-        const QString err = sqlErrorText(q.lastError());
+        const QSqlError e = q.lastError();
         q.finish();
         rollbackAll();
+        if (server_)
+            throwServerFailure(e, QStringLiteral("Não foi possível gravar no banco de dados \"%1\": %2"));
         throw StoreError(QStringLiteral("Não foi possível gravar no banco de dados \"%1\": %2")
-                             .arg(fileName_, err));
+                             .arg(fileName_, sqlErrorText(e)));
     }
     depth_ = 0;
 }
@@ -474,6 +506,12 @@ void Store::rereadTables()
 bool Store::backupTo(const QString& target, QString* error,
                      const std::function<void(int, int)>& progress) const
 {
+    if (server_) {
+        const bool ok = backupServerTo(target, error);
+        if (ok && progress)
+            progress(1, 1);
+        return ok;
+    }
     auto setError = [&](const QString& e) { if (error) *error = e; return false; };
     QVariant h = db().driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)

@@ -1,13 +1,16 @@
 #pragma once
 // The store: one SQLite file, zarnel.db, in the program folder, shared by
-// the three programs (WAL, busy timeout). A new store gets its tables; an
-// existing one that lacks a table or a field, declares another type or
-// cannot be written is refused, its bytes unchanged.
+// the three programs (WAL, busy timeout), or a PostgreSQL database shared by
+// the stations of a lab. A new store gets its tables; an existing one that
+// lacks a table or a field, declares another type or cannot be written is
+// refused, its bytes unchanged.
 #include "FieldDef.h"
+#include "StoreAddress.h"
 #include "common/Error.h"
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace zarnel {
@@ -27,6 +30,14 @@ public:
     using StoreError::StoreError;
 };
 
+// The database server does not answer (down, network lost). Nothing was
+// written; the store reconnects when it answers again.
+class StoreUnreachableError : public StoreBusyError {
+public:
+    using StoreBusyError::StoreBusyError;
+};
+
+class ServerLink;
 // What a window says while it waits for another program's lock.
 QString storeBusyText();
 
@@ -45,17 +56,30 @@ public:
           int busyTimeoutMs = kDefaultBusyTimeoutMs, Durability durability = Durability::Shared);
     Store(const QString& fileName, const QList<TableDef>& tables, Durability durability)
         : Store(fileName, tables, kDefaultBusyTimeoutMs, durability) {}
+    // The store on a PostgreSQL server; localFolder is the station's own data
+    // folder (its journal and work files). Throws StoreError: server down,
+    // login refused, a table or field missing.
+    Store(const ServerAddress& server, const QString& localFolder, const QList<TableDef>& tables,
+          int busyTimeoutMs = kDefaultBusyTimeoutMs);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
     QSqlDatabase db() const;
+    // The file, or the server's address for messages (no secret in it).
     const QString& fileName() const { return fileName_; }
     const QString& connectionName() const { return connection_; }
+    bool isServer() const { return server_ != nullptr; }
+    // The station's own data folder (the file's folder on SQLite).
+    const QString& localFolder() const { return localFolder_; }
+    // Whether the server answers now, reconnecting when the link was lost
+    // (every open table then re-reads). Always true for a file. Never throws.
+    bool reachable();
 
     // Drops the table when present and creates it empty from def.
     void recreateTable(const TableDef& def);
-    // The column that identifies a row of a table without key fields.
+    // The column that identifies a row of a table without key fields (on
+    // the server an identity column of that name).
     static QString rowIdColumn() { return QStringLiteral("rowid"); }
 
     // Write transactions (BEGIN IMMEDIATE), nesting. An inner one is a
@@ -107,8 +131,22 @@ public:
     static int busyTimeoutMs() { return kDefaultBusyTimeoutMs; } // the default
     int busyTimeout() const { return busyTimeout_; }
 
+    // Every open table re-reads the store now or when its edit ends.
+    void rereadTables();
+
 private:
+    friend class ServerLink;
     QString openAndCheck(const QList<TableDef>& tables);
+    QString openServer(const QList<TableDef>& tables);
+    void checkServerTable(const TableDef& def);
+    void createServerTable(const TableDef& def);
+    void setUpSession();
+    [[noreturn]] void throwServerFailure(const QSqlError& e, const QString& failure);
+    bool connectionLost() const;
+    bool serverTransactionFailed() const;
+    bool backupServerTo(const QString& target, QString* error) const;
+    void tablesReconnected();
+    void releaseStatements();
     void checkTable(const TableDef& def);
     void ensureTable(const TableDef& def);
     void ensureIndexes(const TableDef& def);
@@ -117,7 +155,6 @@ private:
     int busyTimeout_ = kDefaultBusyTimeoutMs;
     Durability durability_ = Durability::Shared;
     void rollbackAll();
-    void rereadTables();
     void exec(const QString& sql, const QString& failure);
     int depth_ = 0;
     quint64 rollbacks_ = 0;
@@ -126,6 +163,8 @@ private:
     bool failed_ = false;
     std::vector<Table*> tables_;
     bool isNew_ = true;
+    QString localFolder_;
+    std::unique_ptr<ServerLink> server_; // null for a file
 };
 
 // RAII: rolls back unless committed.

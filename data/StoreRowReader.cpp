@@ -2,13 +2,26 @@
 #include "DatasetError.h"
 #include "Store.h"
 #include "common/Error.h"
+#include "SqlErrorText.h"
+#include <QDate>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <sqlite3.h>
 
 namespace zarnel {
 
 StoreRowReader::StoreRowReader(Store& store, const QString& select, const QString& table) : table_(table)
 {
+    if (store.isServer()) {
+        server_ = std::make_unique<QSqlQuery>(store.db());
+        // Read whole at once: the driver reads a forward-only result row by
+        // row and drops its rest when the connection runs another statement.
+        server_->setForwardOnly(false);
+        if (!server_->exec(select))
+            throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: %2").arg(table, sqlErrorText(server_->lastError())));
+        return;
+    }
     const QVariant h = store.db().driver()->handle();
     sqlite3* db = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(h.data())
                                                                           : nullptr;
@@ -32,6 +45,8 @@ StoreRowReader::~StoreRowReader()
 
 bool StoreRowReader::next()
 {
+    if (server_)
+        return server_->next();
     const int rc = sqlite3_step(static_cast<sqlite3_stmt*>(statement_));
     if (rc == SQLITE_ROW)
         return true;
@@ -43,6 +58,20 @@ bool StoreRowReader::next()
 
 QVariant StoreRowReader::value(int column) const
 {
+    if (server_) {
+        // As SQLite gives them: integers wide, dates as ISO text.
+        const QVariant v = server_->value(column);
+        if (v.isNull())
+            return QVariant();
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::LongLong: return QVariant(v.toLongLong());
+        case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
+        default: return v;
+        }
+    }
     auto* st = static_cast<sqlite3_stmt*>(statement_);
     switch (sqlite3_column_type(st, column)) {
     case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, column)));
@@ -61,6 +90,16 @@ QVariant StoreRowReader::value(int column) const
 
 StoreRowReader::Kind StoreRowReader::kind(int column) const
 {
+    if (server_) {
+        const QVariant v = value(column);
+        switch (v.typeId()) {
+        case QMetaType::UnknownType: return Kind::Null;
+        case QMetaType::LongLong: return Kind::Integer;
+        case QMetaType::Double: return Kind::Real;
+        case QMetaType::QByteArray: return Kind::Blob;
+        default: return v.isNull() ? Kind::Null : Kind::Text;
+        }
+    }
     switch (sqlite3_column_type(static_cast<sqlite3_stmt*>(statement_), column)) {
     case SQLITE_INTEGER: return Kind::Integer;
     case SQLITE_FLOAT: return Kind::Real;
@@ -72,16 +111,24 @@ StoreRowReader::Kind StoreRowReader::kind(int column) const
 
 qint64 StoreRowReader::integer(int column) const
 {
+    if (server_)
+        return server_->value(column).toLongLong();
     return sqlite3_column_int64(static_cast<sqlite3_stmt*>(statement_), column);
 }
 
 double StoreRowReader::real(int column) const
 {
+    if (server_)
+        return server_->value(column).toDouble();
     return sqlite3_column_double(static_cast<sqlite3_stmt*>(statement_), column);
 }
 
 QByteArrayView StoreRowReader::utf8(int column) const
 {
+    if (server_) {
+        text_ = value(column).toString().toUtf8();
+        return QByteArrayView(text_);
+    }
     auto* st = static_cast<sqlite3_stmt*>(statement_);
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
     return QByteArrayView(text, sqlite3_column_bytes(st, column));

@@ -2,10 +2,13 @@
 // The rows of one SELECT read through the engine's own statement interface,
 // for readers of many rows at once (exports, lists): each value is taken as
 // it is stored, without the driver's per-row copies, which cost more than
-// the read. This is the SQLite counterpart; tables read the portable way.
+// the read. On a server store the driver reads; tables read the portable way.
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
+#include <memory>
+
+class QSqlQuery;
 
 namespace zarnel {
 
@@ -38,6 +41,8 @@ public:
 private:
     QString table_;
     void* statement_ = nullptr; // sqlite3_stmt*
+    std::unique_ptr<QSqlQuery> server_; // on a server store
+    mutable QByteArray text_; // the server's last text, for utf8()
 };
 
 } // namespace zarnel

@@ -2,7 +2,10 @@
 #include "DatasetError.h"
 #include "Store.h"
 #include "common/Error.h"
+#include "SqlErrorText.h"
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <sqlite3.h>
 
 namespace zarnel {
@@ -22,17 +25,23 @@ sqlite3* connectionOf(Store& store)
 StoreRowWriter::StoreRowWriter(Store& store, const QString& table, const QStringList& columns)
     : store_(store), table_(table), columns_(int(columns.size()))
 {
+    QStringList cols, marks;
+    for (const QString& c : columns) {
+        cols << QLatin1Char('"') + c.toLower() + QLatin1Char('"');
+        marks << QStringLiteral("?");
+    }
+    const QString text = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                             .arg(table.toLower(), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    if (store.isServer()) {
+        server_ = std::make_unique<QSqlQuery>(store.db());
+        if (!server_->prepare(text))
+            throw DatasetError(QStringLiteral("Erro ao preparar a tabela %1: %2").arg(table, sqlErrorText(server_->lastError())));
+        return;
+    }
     sqlite3* db = connectionOf(store);
     if (!db)
         throw DatasetError(QStringLiteral("Erro ao preparar a tabela %1: conexão indisponível").arg(table));
-    QStringList cols, marks;
-    for (const QString& c : columns) {
-        cols << QLatin1Char('"') + c + QLatin1Char('"');
-        marks << QStringLiteral("?");
-    }
-    const QByteArray sql = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                               .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
-                               .toUtf8();
+    const QByteArray sql = text.toUtf8();
     sqlite3_stmt* st = nullptr;
     const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
     if (rc != SQLITE_OK) {
@@ -59,6 +68,19 @@ void StoreRowWriter::insert(const QVariantList& values)
 
 void StoreRowWriter::insert(const QVariant* values)
 {
+    if (server_) {
+        for (int i = 0; i < columns_; ++i)
+            server_->bindValue(i, values[i]);
+        if (!server_->exec()) {
+            const QSqlError e = server_->lastError();
+            if (isCheckViolation(e))
+                throw DatasetError(QStringLiteral("Invalid value for field"));
+            if (isKeyViolation(e))
+                throw DatasetError(QStringLiteral("Key violation."));
+            throw DatasetError(QStringLiteral("Não foi possível gravar na tabela %1: %2").arg(table_, sqlErrorText(e)));
+        }
+        return;
+    }
     auto* st = static_cast<sqlite3_stmt*>(statement_);
     sqlite3_clear_bindings(st);
     for (int i = 0; i < columns_; ++i) {

@@ -2,10 +2,14 @@
 // Rows appended to one table of the store through the engine's own
 // statement interface, for writers of thousands of rows at once (a recorded
 // test's splits): each value is bound directly, without the driver's
-// per-value bookkeeping, which costs more than the insert itself. This is
-// the SQLite counterpart; a table's post stays the portable path.
+// per-value bookkeeping, which costs more than the insert itself. On a
+// server store the rows go through one prepared statement of the driver.
+// A table's post stays the portable path.
 #include <QStringList>
 #include <QVariant>
+#include <memory>
+
+class QSqlQuery;
 
 namespace zarnel {
 
@@ -30,6 +34,7 @@ private:
     QString table_;
     int columns_;
     void* statement_ = nullptr; // sqlite3_stmt*
+    std::unique_ptr<QSqlQuery> server_; // on a server store
 };
 
 } // namespace zarnel

@@ -13,7 +13,8 @@
 namespace zarnel {
 
 namespace {
-QString quoted(const QString& n) { return QLatin1Char('"') + n + QLatin1Char('"'); }
+// Lower case: a server's names are, and SQLite's compare without case.
+QString quoted(const QString& n) { return QLatin1Char('"') + n.toLower() + QLatin1Char('"'); }
 
 // Whether a stored value changed: a null and a value differ; numbers compare
 // as numbers.
@@ -26,13 +27,7 @@ bool sameValue(const QVariant& a, const QVariant& b)
     return a == b;
 }
 
-bool isConstraintError(const QSqlError& e)
-{
-    const QString t = e.text();
-    return e.nativeErrorCode().startsWith(QLatin1String("19")) || e.nativeErrorCode() == QLatin1String("1555")
-           || e.nativeErrorCode() == QLatin1String("2067") || t.contains(QLatin1String("UNIQUE constraint"))
-           || t.contains(QLatin1String("PRIMARY KEY"));
-}
+bool isConstraintError(const QSqlError& e) { return isKeyViolation(e); }
 
 // The transaction a table's beforeWrite opened for one post: committed once
 // the row is written and read back, rolled back when the post fails.
@@ -234,7 +229,7 @@ void Table::post()
         q.finish();
         if (isConstraintError(e))
             throw DatasetError(QStringLiteral("Key violation."));
-        if (e.text().contains(QLatin1String("CHECK constraint")))
+        if (isCheckViolation(e))
             throw DatasetError(QStringLiteral("Invalid value for field"));
         throw DatasetError(QStringLiteral("Não foi possível gravar na tabela %1: %2").arg(def_.name, sqlErrorText(e)));
     }

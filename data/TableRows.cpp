@@ -14,7 +14,8 @@
 namespace zarnel {
 
 namespace {
-QString quoted(const QString& n) { return QLatin1Char('"') + n + QLatin1Char('"'); }
+// Lower case: a server's names are, and SQLite's compare without case.
+QString quoted(const QString& n) { return QLatin1Char('"') + n.toLower() + QLatin1Char('"'); }
 } // namespace
 
 QStringList Table::keyColumns() const
@@ -74,7 +75,7 @@ std::optional<Record> Table::lookup(const QVariantList& key) const
     for (qsizetype i = 0; i < key.size() && i < keyCols.size(); ++i)
         where << keyCols[i] + QStringLiteral("=?");
     QSqlQuery q(store_.db());
-    q.setForwardOnly(true);
+    q.setForwardOnly(!store_.isServer());
     if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                        .arg(cols.join(QLatin1Char(',')), quoted(def_.name), where.join(QStringLiteral(" AND ")))))
         throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: %2").arg(def_.name, sqlErrorText(q.lastError())));
@@ -198,7 +199,7 @@ void Table::prefetch(int row) const
             ? QStringLiteral("%1=%2 AND %3 IN (%4)").arg(keyCols[0], QString::number(first[0]), keyCols[1], list)
             : QStringLiteral("%1 IN (%2)").arg(keyCols[0], list);
         listQuery = std::make_unique<QSqlQuery>(store_.db());
-        listQuery->setForwardOnly(true);
+        listQuery->setForwardOnly(!store_.isServer());
         if (!listQuery->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                                  .arg(cols.join(QLatin1Char(',')), quoted(def_.name), where)))
             return;
@@ -212,7 +213,7 @@ void Table::prefetch(int row) const
             ? QStringLiteral("%1=? AND %2 BETWEEN ? AND ?").arg(keyCols[0], keyCols[1])
             : QStringLiteral("%1 BETWEEN ? AND ?").arg(keyCols[0]);
         qBlock_ = std::make_unique<QSqlQuery>(store_.db());
-        qBlock_->setForwardOnly(true);
+        qBlock_->setForwardOnly(!store_.isServer());
         if (!qBlock_->prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                                   .arg(cols.join(QLatin1Char(',')), quoted(def_.name), range))) {
             qBlock_.reset();
@@ -268,7 +269,7 @@ void Table::loadQueryRows()
     cache_.clear();
     queryRows_.clear();
     QSqlQuery q(store_.db());
-    q.setForwardOnly(true);
+    q.setForwardOnly(!store_.isServer());
     if (!q.exec(query_))
         throw DatasetError(QStringLiteral("Erro ao ler a consulta %1: %2").arg(def_.name, sqlErrorText(q.lastError())));
     const bool scan = filtered_ && filter_;
@@ -331,7 +332,7 @@ void Table::loadKeys()
     }
     sql += QStringLiteral(" ORDER BY ") + keyCols.join(QLatin1Char(','));
     QSqlQuery q(store_.db());
-    q.setForwardOnly(true);
+    q.setForwardOnly(!store_.isServer());
     q.prepare(sql);
     if (master_)
         q.addBindValue(mv);
@@ -416,7 +417,7 @@ void Table::loadGroups(qint64 wanted) const
     }
     if (!qGroups_) {
         qGroups_ = std::make_unique<QSqlQuery>(store_.db());
-        qGroups_->setForwardOnly(true);
+        qGroups_->setForwardOnly(!store_.isServer());
     }
     if (!qGroups_->exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4) ORDER BY %5")
                             .arg(cols.join(QLatin1Char(',')), quoted(def_.name), quoted(def_.fields[detailIdx_].name),

@@ -10,7 +10,8 @@ namespace zarnel {
 
 namespace {
 
-QString quoted(const QString& n) { return QLatin1Char('"') + n + QLatin1Char('"'); }
+// Lower case: a server's names are, and SQLite's compare without case.
+QString quoted(const QString& n) { return QLatin1Char('"') + n.toLower() + QLatin1Char('"'); }
 
 bool isIntegerKey(const QVariant& v)
 {
@@ -61,15 +62,20 @@ QString TableScan::badKeyText(const TableDef& def, const QVariantList& keyValues
 // criteria), text and blobs (sorted above numbers by the engine, read as 0
 // or as the number they spell), and for an integer field the reals that
 // round to it and integers beyond 32 bits. Every term is a range on the
-// column, so an index on it answers the whole condition.
+// column, so an index on it answers the whole condition. A server's column
+// holds only values of its own type and compares no text with numbers, so
+// there the text term goes; the rest keeps the same rows.
 QString TableScan::whereClause(const std::vector<StoreCondition>& where) const
 {
+    const bool server = store_.isServer();
     QStringList terms;
     for (const StoreCondition& c : where) {
         const FieldDef& f = def_.fields[c.field];
         const QString col = quoted(f.name);
         const bool integer = f.type == FieldType::Integer || f.type == FieldType::AutoInc;
-        QStringList any{col + QStringLiteral(" IS NULL"), col + QStringLiteral(" >= ''")};
+        QStringList any{col + QStringLiteral(" IS NULL")};
+        if (!server)
+            any << col + QStringLiteral(" >= ''");
         if (integer) {
             const qint64 v = c.value.toLongLong();
             const QString lo = QString::number(c.op == StoreCondition::Op::AtMost ? std::numeric_limits<qint64>::min() / 2 : v - 1);

@@ -20,7 +20,7 @@ namespace zarnel {
 
 TD::TD(const QString& folder, QObject* parent)
     : QObject(parent), folder_(folder.isEmpty() ? programFolder() : folder),
-      store_(std::make_unique<Store>(EvaluationTables::fileNameIn(folder_), schema::all())),
+      store_(EvaluationTables::openStore(folder_)),
       s2_(std::make_unique<WorkTable>(QDir(folder_).filePath(QStringLiteral("S2.DB")), printfields::s2()))
 {
     DataModuleCreate();

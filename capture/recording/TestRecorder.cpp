@@ -290,6 +290,9 @@ bool TestRecorder::recordTestOrKeep(QWidget* parent, WhenBusy busy)
         } catch (const DatasetError& e) {
             reason = e.text();
         }
+        // A server gone in the middle: held as a busy store, not asked about.
+        if (busy == WhenBusy::Hold && !tables_.store().reachable())
+            throw StoreUnreachableError(reason);
         const int number = state_.test.TestNumber;
         const MsgButton a = dialogs().message(
             parent, QStringLiteral("Atenção"),
@@ -323,7 +326,7 @@ StoredAs TestRecorder::storedAs(const TestBuffer& t) const
         want.emplace_back(i, t.entries[size_t(i)].Time);
     auto sameAs = [&](int number) {
         QSqlQuery q(tables_.store().db());
-        q.setForwardOnly(true);
+        q.setForwardOnly(!tables_.store().isServer());
         q.prepare(QStringLiteral("SELECT COUNT(*) FROM maval WHERE Avaliacao = ?"));
         q.addBindValue(number);
         if (!q.exec() || !q.next() || q.value(0).toInt() != 1)

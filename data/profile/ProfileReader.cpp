@@ -78,11 +78,11 @@ int ProfileReader::walk(std::optional<int> avaliado, const Visit& visit)
     // profile needs, so every evaluation of a large store is read in one pass.
     const QString where = avaliado ? QStringLiteral(" WHERE m.AvaliadoN = ?") : QString();
     QSqlQuery m(store_.db());
-    m.setForwardOnly(true);
+    m.setForwardOnly(!store_.isServer());
     m.prepare(QStringLiteral("SELECT m.Avaliacao, m.AvaliadoN, m.AvaliadoNome, m.Data, m.Avaliadopesokg, m.Npontos "
                              "FROM maval m%1 ORDER BY m.Avaliacao").arg(where));
     QSqlQuery s(store_.db());
-    s.setForwardOnly(true);
+    s.setForwardOnly(!store_.isServer());
     s.prepare(QStringLiteral("SELECT s.Avaliacao, s.Sequencia, s.Metros, s.Milisegundos FROM saval s%1 "
                              "ORDER BY s.Avaliacao, s.Sequencia")
                   .arg(avaliado ? QStringLiteral(" JOIN maval m ON m.Avaliacao = s.Avaliacao") + where : QString()));

@@ -20,6 +20,7 @@ QObject* makeFastPathTest();
 QObject* makeGridTruthTest();
 QObject* makeRowGoneTest();
 QObject* makeKeyBlockTest();
+QObject* makeServerTest();
 QObject* makeRowStorageTest();
 
 int main(int argc, char** argv)
@@ -43,6 +44,7 @@ int main(int argc, char** argv)
     tests.emplace_back(makeGridTruthTest());
     tests.emplace_back(makeRowGoneTest());
     tests.emplace_back(makeKeyBlockTest());
+    tests.emplace_back(makeServerTest());
     tests.emplace_back(makeRowStorageTest());
     int failed = 0;
     for (auto& t : tests)

@@ -54,6 +54,8 @@ private slots:
     }
     void textInAKeyFieldIsNamed()
     {
+        if (serverRun())
+            QSKIP("a server's integer field takes no text");
         QFETCH(QString, sql);
         QFETCH(int, evaluation);
         QFETCH(QStringList, named);

@@ -25,6 +25,8 @@ class StoreTest : public QObject {
 private slots:
     void createsTheFiveTables()
     {
+        if (serverRun())
+            QSKIP("about the SQLite file; the server's checks are in ServerTest");
         TestHome home;
         EvaluationTables db(home.path());
         QCOMPARE(db.store().fileName(), home.file("zarnel.db"));
@@ -42,6 +44,8 @@ private slots:
 
     void notADatabaseIsLeftUntouched()
     {
+        if (serverRun())
+            QSKIP("about the SQLite file; the server's checks are in ServerTest");
         TestHome home;
         {
             QFile f(home.file("zarnel.db"));
@@ -60,6 +64,8 @@ private slots:
 
     void damagedTableIsReported()
     {
+        if (serverRun())
+            QSKIP("about the SQLite file; the server's checks are in ServerTest");
         TestHome home;
         {
             EvaluationTables db(home.path());
@@ -98,6 +104,8 @@ private slots:
 
     void refusedStoreKeepsItsBytes()
     {
+        if (serverRun())
+            QSKIP("about the SQLite file; the server's checks are in ServerTest");
         QFETCH(QStringList, damage);
         QFETCH(bool, readOnly);
         QFETCH(QString, message);
@@ -132,6 +140,8 @@ private slots:
 
     void corruptPagesAreReported()
     {
+        if (serverRun())
+            QSKIP("about the SQLite file; the server's checks are in ServerTest");
         TestHome home;
         {
             EvaluationTables db(home.path());
@@ -157,6 +167,8 @@ private slots:
 
     void unwritableFolderIsReported()
     {
+        if (serverRun())
+            QSKIP("about the SQLite file; the server's checks are in ServerTest");
         TestHome home;
         // Root writes through permissions; sysfs refuses new files to anyone.
         const QString folder = geteuid() == 0 ? QStringLiteral("/sys/kernel") : home.path();
@@ -174,6 +186,8 @@ private slots:
 
     void missingFolderIsReported()
     {
+        if (serverRun())
+            QSKIP("about the SQLite file; the server's checks are in ServerTest");
         TestHome home;
         try {
             EvaluationTables db(home.file("no/such/folder"));

@@ -148,6 +148,8 @@ private slots:
 
     void evaluationsAreIndexedByAthlete()
     {
+        if (serverRun())
+            QSKIP("SQLite's query plan");
         DataFixture fx;
         QSqlQuery q(fx.db->store().db());
         QVERIFY(q.exec("EXPLAIN QUERY PLAN SELECT Avaliacao FROM maval WHERE AvaliadoN=3"));

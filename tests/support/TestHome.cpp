@@ -13,10 +13,21 @@ TestHome::TestHome()
     qputenv("ZARNEL_HOME", dir_.path().toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.filePath(QStringLiteral("settings")));
+    oldDatabase_ = qgetenv("ZARNEL_DATABASE");
+    if (serverRun()) {
+        database_ = std::make_unique<TestDatabase>();
+        qputenv("ZARNEL_DATABASE", database_->connInfo().toLocal8Bit());
+    }
 }
 
 TestHome::~TestHome()
 {
+    if (database_) {
+        if (oldDatabase_.isEmpty())
+            qunsetenv("ZARNEL_DATABASE");
+        else
+            qputenv("ZARNEL_DATABASE", oldDatabase_);
+    }
     if (oldHome_.isEmpty())
         qunsetenv("ZARNEL_HOME");
     else

@@ -118,6 +118,24 @@ private:
     TestRecorder& recorder_;
 };
 
+// The store refuses the write of split 3, as a full disk would.
+bool refuseThirdSplit(Store& store)
+{
+    QSqlQuery q(store.db());
+    if (!store.isServer())
+        return q.exec("CREATE TRIGGER fail_split BEFORE INSERT ON saval WHEN NEW.Sequencia = 3 "
+                      "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    return q.exec("CREATE FUNCTION fail_split() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+                  "IF NEW.sequencia = 3 THEN RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END $f$")
+           && q.exec("CREATE TRIGGER fail_split BEFORE INSERT ON saval FOR EACH ROW EXECUTE FUNCTION fail_split()");
+}
+
+bool acceptSplitsAgain(Store& store)
+{
+    QSqlQuery q(store.db());
+    return q.exec(store.isServer() ? "DROP TRIGGER fail_split ON saval" : "DROP TRIGGER fail_split");
+}
+
 bool startHolder(QProcess& holder, const QString& store, int ms)
 {
     holder.start(QStringLiteral(STORE_HOLDER), {store, QString::number(ms)});
@@ -459,9 +477,7 @@ private slots:
         ScriptedDialogs dlg;
         fx.sprint(12);
         QVERIFY(fx.recorder.recordTest());
-        QSqlQuery q(fx.db->store().db());
-        QVERIFY(q.exec("CREATE TRIGGER fail_split BEFORE INSERT ON saval WHEN NEW.Sequencia = 3 "
-                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        QVERIFY(refuseThirdSplit(fx.db->store()));
         fx.flags.OverwriteAll = true;
         fx.sprint(12);
         fx.setSplit(1, 10, 700);
@@ -542,12 +558,10 @@ private slots:
         for (int i = 1; i <= 3; ++i)
             journal.append(i, bytes);
         fx.sprint(12);
-        QSqlQuery q(fx.db->store().db());
-        QVERIFY(q.exec("CREATE TRIGGER fail_split BEFORE INSERT ON saval WHEN NEW.Sequencia = 3 "
-                       "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        QVERIFY(refuseThirdSplit(fx.db->store()));
         QVERIFY_THROWS_EXCEPTION(DatasetError, fx.recorder.recordTest());
         QCOMPARE(int(journal.entries().size()), 3);
-        QVERIFY(q.exec("DROP TRIGGER fail_split"));
+        QVERIFY(acceptSplitsAgain(fx.db->store()));
         QVERIFY(fx.recorder.recordTest());
         QVERIFY(journal.isEmpty());
         QCOMPARE(fx.count("SELECT COUNT(*) FROM saval WHERE Avaliacao=12"), 5);
@@ -593,6 +607,8 @@ private slots:
 
     void storeHeldByAnotherProgram()
     {
+        if (serverRun())
+            QSKIP("a SQLite write lock held by another program");
         QFETCH(bool, tryAgain);
         Fixture fx;
         CaptureJournal journal(fx.db->store());
@@ -642,6 +658,8 @@ private slots:
     // not locked: another program writes at once.
     void noLockWhileTheQuestionIsOpen()
     {
+        if (serverRun())
+            QSKIP("a SQLite write lock held by another program");
         Fixture fx;
         fx.sprint(12);
         QVERIFY(fx.recorder.recordTest());
@@ -669,6 +687,8 @@ private slots:
     // the tests are stored once the lock goes, in order, without a question.
     void captureWaitsForAnotherProgramsLock()
     {
+        if (serverRun())
+            QSKIP("a SQLite write lock held by another program");
         Fixture fx;
         const CaptureNames names = captureNames("-reclock" + QByteArray::number(::getpid()));
         ServiceBlock service(names);
