@@ -53,8 +53,14 @@ std::vector<std::vector<Record>> KeyBlockReader::read(const std::vector<qint64>&
         StoreRowReader q(table_.store(), select_.arg(list), def.name);
         while (q.next()) {
             Record r(&def);
-            for (size_t c = 0; c < storedIdx_.size(); ++c)
-                r[storedIdx_[c]] = fromStoredValue(def.fields[storedIdx_[c]], q.value(int(c)));
+            bool odd = false;
+            for (size_t c = 0; c < storedIdx_.size(); ++c) {
+                const QVariant v = q.value(int(c));
+                odd = odd || isOddStoredValue(def.fields[storedIdx_[c]], v);
+                r[storedIdx_[c]] = fromStoredValue(def.fields[storedIdx_[c]], v);
+            }
+            if (odd)
+                table_.store().oddValues().foundIn(def, storedIdx_, [&q](int c) { return q.value(c); }, r);
             if (table_.onCalcFields)
                 table_.onCalcFields(table_, r);
             const auto it = where.find(r.at(keyField).toLongLong());

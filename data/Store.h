@@ -5,6 +5,7 @@
 // lacks a table or a field, declares another type or cannot be written is
 // refused, its bytes unchanged.
 #include "FieldDef.h"
+#include "OddValues.h"
 #include "StoreAddress.h"
 #include "common/Error.h"
 #include <QSqlDatabase>
@@ -134,6 +135,9 @@ public:
     // Every open table re-reads the store now or when its edit ends.
     void rereadTables();
 
+    // Values of the wrong kind found in typed fields as rows are read.
+    OddValueNotices& oddValues() const { return oddValues_; }
+
 private:
     friend class ServerLink;
     QString openAndCheck(const QList<TableDef>& tables);
@@ -165,6 +169,7 @@ private:
     bool isNew_ = true;
     QString localFolder_;
     std::unique_ptr<ServerLink> server_; // null for a file
+    mutable OddValueNotices oddValues_;
 };
 
 // RAII: rolls back unless committed.

@@ -1,4 +1,5 @@
 #include "StoredValue.h"
+#include "OddValues.h"
 #include <QDate>
 
 namespace zarnel {
@@ -7,6 +8,18 @@ QVariant fromStoredValue(const FieldDef& f, const QVariant& v)
 {
     if (v.isNull())
         return QVariant();
+    switch (f.type) {
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+    case FieldType::Number:
+        // Words or bytes another program wrote are no number: empty, not 0.
+        if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
+            if (isOddStoredValue(f, v) || v.toString().trimmed().isEmpty())
+                return QVariant();
+        }
+        break;
+    default: break;
+    }
     switch (f.type) {
     case FieldType::Integer:
     case FieldType::AutoInc: return v.toInt();

@@ -58,8 +58,14 @@ bool Table::isIntegerKey(const QVariant& v)
 Record Table::readRecord(const QSqlQuery& q) const
 {
     Record r(&def_);
-    for (size_t c = 0; c < storedIdx_.size(); ++c)
-        r[storedIdx_[c]] = fromStored(storedIdx_[c], q.value(int(c)));
+    bool odd = false;
+    for (size_t c = 0; c < storedIdx_.size(); ++c) {
+        const QVariant v = q.value(int(c));
+        odd = odd || isOddStoredValue(def_.fields[storedIdx_[c]], v);
+        r[storedIdx_[c]] = fromStored(storedIdx_[c], v);
+    }
+    if (odd)
+        store_.oddValues().foundIn(def_, storedIdx_, [&q](int c) { return q.value(c); }, r);
     applyCalc(r);
     return r;
 }

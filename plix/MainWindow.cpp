@@ -27,6 +27,7 @@
 #include "common/ProgramFolder.h"
 #include "common/Settings.h"
 #include "data/EvaluationTables.h"
+#include "data/OddValueBox.h"
 #include "data/Store.h"
 #include "tmap.h"
 #include <QAction>
@@ -58,6 +59,7 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     , companionFolder_(QCoreApplication::applicationDirPath())
 {
     setObjectName(QStringLiteral("Form1"));
+    showOddValuesOver(tables_->store(), this);
     setMinimumSize(1024, 646);
     setWindowIcon(toolbarIcon(ToolbarPicture::Program));
     QPalette pal = palette();

@@ -12,6 +12,7 @@
 #include "data/DBEdit.h"
 #include "data/DBGrid.h"
 #include "data/EvaluationTables.h"
+#include "data/OddValueBox.h"
 #include "data/Table.h"
 #include "data/TableRules.h"
 #include "data/WriteLockWait.h"
@@ -107,6 +108,7 @@ TForm1::TForm1(const QString& folder, QWidget* parent)
       canvas_(GraphWidth, GraphHeight, ChartVariant::Viewer)
 {
     setObjectName(QStringLiteral("Form1"));
+    showOddValuesOver(tables_->store(), this);
     rast_ = new RastWorkTable(folder.isEmpty() ? programFolder() : folder, this);
     pointer_ = new PointerConfinement(this);
     Image1 = storedPicture();

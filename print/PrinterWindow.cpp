@@ -9,6 +9,7 @@
 #include "common/ProgramFolder.h"
 #include "common/Settings.h"
 #include "data/DBGrid.h"
+#include "data/OddValueBox.h"
 #include "spreadsheet/CriteriaGrid.h"
 #include "data/DatasetError.h"
 #include "data/Table.h"
@@ -63,6 +64,7 @@ TForm1::TForm1(TD& data, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Impressão de Avaliações"));
     buildUi();
+    showOddValuesOver(td_.store(), this);
 }
 
 TForm1::~TForm1() = default;

@@ -6,6 +6,7 @@
 #include "data/Store.h"
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <sqlite3.h>
@@ -87,6 +88,95 @@ private slots:
                 QVERIFY2(text.contains(n), qPrintable(text));
             QVERIFY2(text.contains(QStringLiteral("não é um número inteiro")), qPrintable(text));
         }
+    }
+
+    // Words, bytes or impossible dates that another program wrote in a
+    // typed field: the value reads empty (never 0 or another number), the
+    // first one of each table and field is named once with its row, and a
+    // post of another field of that row keeps what is stored.
+    void wrongKindInATypedFieldIsNamedOnce_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("named");
+        QTest::addColumn<int>("evaluation"); // the first row holding it
+        QTest::addColumn<int>("split");
+        QTest::newRow("words as a weight")
+            << "UPDATE maval SET Avaliadopesokg='setenta' WHERE Avaliacao>=2" << "maval" << "Avaliadopesokg"
+            << QStringList{"\"maval\"", "\"Avaliadopesokg\"", "\"setenta\" não é um número", "Avaliacao = 2)"}
+            << 2 << 0;
+        QTest::newRow("a decimal comma in milliseconds")
+            << "UPDATE saval SET Milisegundos='1,5' WHERE Avaliacao=3 AND Sequencia=1" << "saval" << "Milisegundos"
+            << QStringList{"\"saval\"", "\"1,5\" não é um número inteiro", "Avaliacao = 3, Sequencia = 1"}
+            << 3 << 1;
+        QTest::newRow("bytes as a speed")
+            << "UPDATE saval SET Ms=X'00FF' WHERE Avaliacao=1 AND Sequencia=2" << "saval" << "Ms"
+            << QStringList{"\"Ms\"", "um valor binário não é um número", "Avaliacao = 1, Sequencia = 2"} << 1 << 2;
+        QTest::newRow("a date that is none")
+            << "UPDATE maval SET Data='31/02/2024' WHERE Avaliacao=1" << "maval" << "Data"
+            << QStringList{"\"Data\"", "\"31/02/2024\" não é uma data", "Avaliacao = 1)"} << 1 << 0;
+    }
+    void wrongKindInATypedFieldIsNamedOnce()
+    {
+        if (serverRun())
+            QSKIP("a server's typed field takes no value of another kind");
+        QFETCH(QString, sql);
+        QFETCH(QString, table);
+        QFETCH(QString, field);
+        QFETCH(QStringList, named);
+        DataFixture fx;
+        for (int n = 1; n <= 3; ++n)
+            fx.addEvaluation(n, 2, 162, {{10, 2000}, {10, 1000}});
+        QStringList told;
+        fx.db->store().oddValues().onNotice = [&told](const QString& t) { told << t; };
+        // Sound rows are read without a word.
+        for (Table* t : {&fx.db->maval(), &fx.db->saval()})
+            for (t->first(); !t->eof(); t->next()) {
+            }
+        QVERIFY2(told.isEmpty(), qPrintable(told.value(0)));
+
+        QSqlQuery q(fx.db->store().db());
+        QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        Table& t = table == QLatin1String("maval") ? fx.db->maval() : fx.db->saval();
+        // Every split, not those of the current evaluation only.
+        fx.db->saval().setMaster(nullptr, {}, {});
+        QFETCH(int, evaluation);
+        QFETCH(int, split);
+        const auto onTheRow = [&] {
+            return t.fieldByName(QStringLiteral("Avaliacao")).asInteger() == evaluation
+                   && (split == 0 || t.fieldByName(QStringLiteral("Sequencia")).asInteger() == split);
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            t.refresh();
+            t.first();
+            while (!t.eof() && !onTheRow())
+                t.next();
+            QVERIFY(!t.eof());
+            QVERIFY2(t.fieldByName(field).isNull(), "the wrong value read as a value");
+            for (; !t.eof(); t.next()) {
+            }
+        }
+        QCOMPARE(told.size(), 1);
+        for (const QString& n : named)
+            QVERIFY2(told.first().contains(n), qPrintable(told.first()));
+        QVERIFY2(told.first().contains(QStringLiteral("O valor é mostrado vazio")), qPrintable(told.first()));
+
+        // A post of another field of that row keeps what is stored (a split's
+        // fields are all figures its rules recompute).
+        if (table == QLatin1String("maval")) {
+            t.first();
+            while (!t.eof() && !onTheRow())
+                t.next();
+            t.edit();
+            t.fieldByName(QStringLiteral("Observacoes")).setValue(QStringLiteral("revista"));
+            t.post();
+            QSqlQuery back(fx.db->store().db());
+            QVERIFY(back.exec(QStringLiteral("SELECT typeof(%1) FROM maval WHERE Avaliacao=%2").arg(field).arg(evaluation)));
+            QVERIFY(back.next());
+            QCOMPARE(back.value(0).toString(), QStringLiteral("text"));
+        }
+        QCOMPARE(told.size(), 1);
     }
 
     void layerPhrasesArePortugueseForTheUser_data()

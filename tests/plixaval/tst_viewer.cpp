@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -51,6 +52,7 @@ private slots:
     void rastPageFollowsTheEvaluation();
     void rastWorkTableBlockedHidesThePage();
     void oddEvaluationsNeverStopTheViewer();
+    void wordsForAMassAreNamedOnce();
     void athleteGridNeverScrollsSideways();
     void rastPageShowsSixSprintsWhole();
     void splitTitleClickRecolours();
@@ -360,6 +362,37 @@ void TestViewer::oddEvaluationsNeverStopTheViewer()
     run.select({43});
     QTRY_COMPARE(run.w->drawCount(), 2);
     QCOMPARE(run.w->graphColumn().grid, viewer::GraphColumnRef::Splits);
+}
+
+// Another program wrote words where the mass belongs: the viewer opens, the
+// mass reads empty (the RAST page says so, as for no mass), and one warning
+// names the table, the field and the evaluation, however often it is read.
+void TestViewer::wordsForAMassAreNamedOnce()
+{
+    ViewerRun run;
+    fillViewerStore(run.fx);
+    QSqlQuery q(run.fx.db->store().db());
+    QVERIFY(q.exec(QStringLiteral("UPDATE maval SET Avaliadopesokg='setenta' WHERE Avaliacao=20")));
+    ScriptedDialogs dialogs;
+    run.open();
+    const auto warnings = [&dialogs] {
+        QStringList out;
+        for (const DialogCall& c : dialogs.calls())
+            if (c.icon == MsgIcon::Warning)
+                out << c.text;
+        return out;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        run.clickEvaluation(12);
+        run.clickEvaluation(20);
+        QCOMPARE(run.w->rastNotice(), QStringLiteral("Massa não informada"));
+    }
+    QTRY_COMPARE(warnings().size(), 1);
+    const QString text = warnings().first();
+    for (const QString& part : {QStringLiteral("\"maval\""), QStringLiteral("\"Avaliadopesokg\""),
+                                QStringLiteral("\"setenta\" não é um número"), QStringLiteral("Avaliacao = 20")})
+        QVERIFY2(text.contains(part), qPrintable(text));
+    QCOMPARE(dialogs.calls().size(), 1);
 }
 
 // A click in the athlete grid never shifts it sideways: both columns stay
