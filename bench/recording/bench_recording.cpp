@@ -1,6 +1,8 @@
-// Recording a 3000-split test against a raw insert of the same rows. The
-// recording clears the test's messages from the capture journal, as it
-// does in plix.
+// Recording a 3000-split test against a raw insert of the same rows, on the
+// SQLite file and on a PostgreSQL server over a Unix socket (a throwaway
+// cluster the bench starts itself; the *Pg benchmarks are skipped with a
+// message when the server's programs are not installed). The recording
+// clears the test's messages from the capture journal, as it does in plix.
 #include "CaptureJournal.h"
 #include "CaptureLayout.h"
 #include "CaptureMessage.h"
@@ -10,9 +12,15 @@
 #include "data/EvaluationTables.h"
 #include "data/Schema.h"
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 using namespace zarnel;
 
@@ -60,10 +68,80 @@ std::vector<QByteArray> messagesOf(const TestBuffer& t)
     return out;
 }
 
-void BM_RecordTest3000(benchmark::State& state)
-{
+// The bench's own PostgreSQL cluster (scripts/pg-test-cluster.sh) with one
+// database; stopped and removed at the end of the run.
+class BenchServer {
+public:
+    BenchServer()
+    {
+        state_ = QDir(stateDir_.path()).filePath(QStringLiteral("pg.state"));
+        if (QProcess::execute(QStringLiteral("sh"), {QStringLiteral(PG_CLUSTER_SCRIPT), QStringLiteral("start"), state_}) != 0) {
+            why_ = QStringLiteral("the PostgreSQL test cluster did not start (package postgresql)");
+            return;
+        }
+        QFile f(state_);
+        if (f.open(QIODevice::ReadOnly))
+            socket_ = QString::fromLocal8Bit(f.readAll()).trimmed();
+        {
+            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-admin"));
+            admin.setHostName(socket_);
+            admin.setUserName(QStringLiteral("zarnel_admin"));
+            admin.setDatabaseName(QStringLiteral("postgres"));
+            if (!admin.open() || !QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE bench")))
+                why_ = QStringLiteral("no database on the cluster: ") + admin.lastError().text();
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
+    }
+    ~BenchServer()
+    {
+        QProcess::execute(QStringLiteral("sh"), {QStringLiteral(PG_CLUSTER_SCRIPT), QStringLiteral("stop"), state_});
+    }
+    BenchServer(const BenchServer&) = delete;
+    BenchServer& operator=(const BenchServer&) = delete;
+    // Empty when the server runs.
+    const QString& unavailable() const { return why_; }
+    QString address() const { return QStringLiteral("host=%1 user=zarnel_admin dbname=bench").arg(socket_); }
+
+private:
+    QTemporaryDir stateDir_;
+    QString state_;
+    QString socket_;
+    QString why_;
+};
+
+BenchServer* gServer = nullptr; // the run's cluster, set up in main
+
+// The store a benchmark works on: the SQLite file in a fresh folder, or the
+// bench's server database (ZARNEL_DATABASE while it is opened).
+struct BenchStore {
+    explicit BenchStore(bool server)
+    {
+        if (server)
+            qputenv("ZARNEL_DATABASE", gServer->address().toLocal8Bit());
+        db = std::make_unique<EvaluationTables>(dir.path());
+        qunsetenv("ZARNEL_DATABASE");
+    }
     QTemporaryDir dir;
-    EvaluationTables db(dir.path());
+    std::unique_ptr<EvaluationTables> db;
+};
+
+bool skippedWithoutServer(benchmark::State& state, bool server)
+{
+    if (!server || gServer->unavailable().isEmpty())
+        return false;
+    state.SkipWithError(gServer->unavailable().toUtf8().constData());
+    for (auto _ : state) {
+    }
+    return true;
+}
+
+void recordTest3000(benchmark::State& state, bool server)
+{
+    if (skippedWithoutServer(state, server))
+        return;
+    BenchStore store(server);
+    EvaluationTables& db = *store.db;
     ScriptedDialogs dlg;
     CaptureState st;
     RecordingFlags flags;
@@ -93,17 +171,22 @@ void BM_RecordTest3000(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * TestBuffer::kMaxSensor);
 }
+void BM_RecordTest3000(benchmark::State& state) { recordTest3000(state, false); }
+void BM_RecordTest3000Pg(benchmark::State& state) { recordTest3000(state, true); }
 BENCHMARK(BM_RecordTest3000)->Unit(benchmark::kMillisecond);
 
-void BM_RawInsert3000(benchmark::State& state)
+void rawInsert3000(benchmark::State& state, bool server)
 {
-    QTemporaryDir dir;
-    EvaluationTables db(dir.path());
+    if (skippedWithoutServer(state, server))
+        return;
+    BenchStore store(server);
+    EvaluationTables& db = *store.db;
     CaptureState st;
     fillBuffer(st);
     QStringList cols, marks;
     for (const FieldDef& f : schema::saval().fields) {
-        cols << '"' + f.name + '"';
+        // The server's names are lower case; unquoted, either store finds them.
+        cols << f.name;
         marks << "?";
     }
     for (auto _ : state) {
@@ -129,7 +212,11 @@ void BM_RawInsert3000(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * TestBuffer::kMaxSensor);
 }
+void BM_RawInsert3000(benchmark::State& state) { rawInsert3000(state, false); }
+void BM_RawInsert3000Pg(benchmark::State& state) { rawInsert3000(state, true); }
 BENCHMARK(BM_RawInsert3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordTest3000Pg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawInsert3000Pg)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -138,6 +225,10 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    BenchServer server;
+    gServer = &server;
+    if (!server.unavailable().isEmpty())
+        std::fprintf(stderr, "*Pg benchmarks skipped: %s\n", qPrintable(server.unavailable()));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
