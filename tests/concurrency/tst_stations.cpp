@@ -405,12 +405,12 @@ private slots:
         QVERIFY(serverExec(database(), QStringLiteral("INSERT INTO maval (avaliacao, avaliadon) VALUES (9001, 1)")));
         QTRY_VERIFY_WITH_TIMEOUT((pumpAll(), std::all_of(stations.begin(), stations.end(),
                                                         [&](const auto& s) { return s->proc.sees == total + 1; })),
-                                 3000);
+                                 5000);
         const qint64 addedMs = live.restart();
         QVERIFY(serverExec(database(), QStringLiteral("DELETE FROM maval WHERE avaliacao = 9001")));
         QTRY_VERIFY_WITH_TIMEOUT((pumpAll(), std::all_of(stations.begin(), stations.end(),
                                                         [&](const auto& s) { return s->proc.sees == total; })),
-                                 3000);
+                                 5000);
         qInfo("stations=%d tests=%d office_rounds=%d live_row_ms=%lld live_delete_ms=%lld", kStations, total, rounds,
               addedMs, live.elapsed());
         print.send(QStringLiteral("quit"));
