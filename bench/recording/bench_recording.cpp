@@ -3,6 +3,7 @@
 // cluster the bench starts itself; the *Pg benchmarks are skipped with a
 // message when the server's programs are not installed). The recording
 // clears the test's messages from the capture journal, as it does in plix.
+#include "BenchServer.h"
 #include "CaptureJournal.h"
 #include "CaptureLayout.h"
 #include "CaptureMessage.h"
@@ -12,15 +13,11 @@
 #include "data/EvaluationTables.h"
 #include "data/Schema.h"
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <string>
 
 using namespace zarnel;
 
@@ -68,48 +65,7 @@ std::vector<QByteArray> messagesOf(const TestBuffer& t)
     return out;
 }
 
-// The bench's own PostgreSQL cluster (scripts/pg-test-cluster.sh) with one
-// database; stopped and removed at the end of the run.
-class BenchServer {
-public:
-    BenchServer()
-    {
-        state_ = QDir(stateDir_.path()).filePath(QStringLiteral("pg.state"));
-        if (QProcess::execute(QStringLiteral("sh"), {QStringLiteral(PG_CLUSTER_SCRIPT), QStringLiteral("start"), state_}) != 0) {
-            why_ = QStringLiteral("the PostgreSQL test cluster did not start (package postgresql)");
-            return;
-        }
-        QFile f(state_);
-        if (f.open(QIODevice::ReadOnly))
-            socket_ = QString::fromLocal8Bit(f.readAll()).trimmed();
-        {
-            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-admin"));
-            admin.setHostName(socket_);
-            admin.setUserName(QStringLiteral("zarnel_admin"));
-            admin.setDatabaseName(QStringLiteral("postgres"));
-            if (!admin.open() || !QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE bench")))
-                why_ = QStringLiteral("no database on the cluster: ") + admin.lastError().text();
-            admin.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
-    }
-    ~BenchServer()
-    {
-        QProcess::execute(QStringLiteral("sh"), {QStringLiteral(PG_CLUSTER_SCRIPT), QStringLiteral("stop"), state_});
-    }
-    BenchServer(const BenchServer&) = delete;
-    BenchServer& operator=(const BenchServer&) = delete;
-    // Empty when the server runs.
-    const QString& unavailable() const { return why_; }
-    QString address() const { return QStringLiteral("host=%1 user=zarnel_admin dbname=bench").arg(socket_); }
-
-private:
-    QTemporaryDir stateDir_;
-    QString state_;
-    QString socket_;
-    QString why_;
-};
-
+using bench::BenchServer;
 BenchServer* gServer = nullptr; // the run's cluster, set up in main
 
 // The store a benchmark works on: the SQLite file in a fresh folder, or the
@@ -118,7 +74,7 @@ struct BenchStore {
     explicit BenchStore(bool server)
     {
         if (server)
-            qputenv("ZARNEL_DATABASE", gServer->address().toLocal8Bit());
+            qputenv("ZARNEL_DATABASE", gServer->address(QStringLiteral("bench")).toLocal8Bit());
         db = std::make_unique<EvaluationTables>(dir.path());
         qunsetenv("ZARNEL_DATABASE");
     }
@@ -130,7 +86,9 @@ bool skippedWithoutServer(benchmark::State& state, bool server)
 {
     if (!server || gServer->unavailable().isEmpty())
         return false;
-    state.SkipWithError(gServer->unavailable().toUtf8().constData());
+    static std::string why; // outlives the call, whatever the library keeps of it
+    why = gServer->unavailable().toStdString();
+    state.SkipWithError(why.c_str());
     for (auto _ : state) {
     }
     return true;
@@ -226,6 +184,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     BenchServer server;
+    server.createDatabase(QStringLiteral("bench"));
     gServer = &server;
     if (!server.unavailable().isEmpty())
         std::fprintf(stderr, "*Pg benchmarks skipped: %s\n", qPrintable(server.unavailable()));
