@@ -176,6 +176,8 @@ void ServerLink::tick()
 
 bool ServerLink::counters(qint64* all, qint64* own)
 {
+    if (store_.connectionLost())
+        return false; // nothing to ask until the link is back
     QSqlQuery q(store_.db());
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT last_value, current_setting('zarnel.escritas', true) FROM zarnel_mudancas"))
@@ -343,8 +345,11 @@ void Store::checkServerTable(const TableDef& def)
                                  .arg(def.name, f.name, *it, serverType(f)));
     }
     // Without its trigger a station's writes would not reach the others.
-    q.prepare(QStringLiteral("SELECT count(*) FROM information_schema.triggers WHERE event_object_schema = current_schema() "
-                             "AND event_object_table = ? AND trigger_name = 'zarnel_mudou'"));
+    // Read from the catalogue: information_schema.triggers hides the
+    // triggers of tables a role may only read (an office PC).
+    q.prepare(QStringLiteral("SELECT count(*) FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid "
+                             "WHERE c.relnamespace = current_schema()::regnamespace AND c.relname = ? "
+                             "AND t.tgname = 'zarnel_mudou'"));
     q.addBindValue(def.name.toLower());
     if (!q.exec() || !q.next() || q.value(0).toInt() == 0)
         throw StoreError(refusedAsOlder(QStringLiteral("a tabela \"%1\" não avisa as outras estações das mudanças")
@@ -420,11 +425,21 @@ bool Store::reachable()
         doomed_ = false;
         noteWrite();
     }
-    QSqlDatabase d = db();
-    d.close();
-    if (!d.open())
+    // A new connection under a new name. The old one goes first with its
+    // driver: the statements prepared on it are then dropped with it, not
+    // freed one by one over a link that is gone.
+    const QString fresh = QStringLiteral("zarnel-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool opened = false;
+    {
+        QSqlDatabase d = QSqlDatabase::cloneDatabase(connection_, fresh);
+        opened = d.open();
+    }
+    if (!opened) {
+        QSqlDatabase::removeDatabase(fresh);
         return false;
-    // Outside any transaction: the old statements' frees fail harmlessly.
+    }
+    QSqlDatabase::removeDatabase(connection_);
+    connection_ = fresh;
     releaseStatements();
     setUpSession();
     server_->listen();

@@ -72,4 +72,6 @@ void SplitRowsWriter::write(const std::vector<QVariant>& values)
     insert_->insert(row_.data());
 }
 
+void SplitRowsWriter::flush() { insert_->flush(); }
+
 } // namespace zarnel

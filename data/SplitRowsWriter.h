@@ -2,7 +2,7 @@
 // The saval rows of one evaluation written straight to the store, each
 // value converted as saval's field takes it (as Field::setValue and
 // Table::post do). Recording writes up to 3000 splits at once; nothing is
-// read back.
+// read back. On a server the rows go in batches: flush() ends the writing.
 #include <QVariant>
 #include <memory>
 #include <vector>
@@ -29,6 +29,9 @@ public:
     // its field (nothing of the row is written), "Key violation." when its
     // key is taken.
     void write(const std::vector<QVariant>& values);
+    // Sends the rows a server store still holds back for its next batch;
+    // before the transaction commits. Throws DatasetError as write does.
+    void flush();
 
 private:
     Store& store_;

@@ -224,8 +224,12 @@ Store::~Store()
         t->attached_ = false;
     if (failed_)
         return;
-    if (server_)
+    if (server_) {
+        // Over a lost link the statements go with the driver (see reachable).
+        if (connectionLost())
+            QSqlDatabase::removeDatabase(connection_);
         releaseStatements();
+    }
     server_.reset();
     {
         QSqlDatabase d = QSqlDatabase::database(connection_, false);

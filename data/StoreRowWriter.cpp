@@ -25,19 +25,16 @@ sqlite3* connectionOf(Store& store)
 StoreRowWriter::StoreRowWriter(Store& store, const QString& table, const QStringList& columns)
     : store_(store), table_(table), columns_(int(columns.size()))
 {
-    QStringList cols, marks;
-    for (const QString& c : columns) {
-        cols << QLatin1Char('"') + c.toLower() + QLatin1Char('"');
-        marks << QStringLiteral("?");
-    }
-    const QString text = QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                             .arg(table.toLower(), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    for (const QString& c : columns)
+        quotedColumns_ << QLatin1Char('"') + c.toLower() + QLatin1Char('"');
     if (store.isServer()) {
         server_ = std::make_unique<QSqlQuery>(store.db());
-        if (!server_->prepare(text))
+        if (!server_->prepare(insertText(kBatchRows)))
             throw DatasetError(QStringLiteral("Erro ao preparar a tabela %1: %2").arg(table, sqlErrorText(server_->lastError())));
+        held_.reserve(kBatchRows * columns_);
         return;
     }
+    const QString text = insertText(1);
     sqlite3* db = connectionOf(store);
     if (!db)
         throw DatasetError(QStringLiteral("Erro ao preparar a tabela %1: conexão indisponível").arg(table));
@@ -66,19 +63,60 @@ void StoreRowWriter::insert(const QVariantList& values)
     insert(values.constData());
 }
 
+QString StoreRowWriter::insertText(int rows) const
+{
+    QStringList marks;
+    for (int i = 0; i < columns_; ++i)
+        marks << QStringLiteral("?");
+    const QString row = QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    QStringList values;
+    for (int r = 0; r < rows; ++r)
+        values << row;
+    return QStringLiteral("INSERT INTO \"%1\" (%2) VALUES %3")
+        .arg(table_.toLower(), quotedColumns_.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+}
+
+void StoreRowWriter::send(QSqlQuery& q, int rows)
+{
+    const int n = rows * columns_;
+    for (int i = 0; i < n; ++i)
+        q.bindValue(i, held_[i]);
+    held_.clear();
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        if (isCheckViolation(e))
+            throw DatasetError(QStringLiteral("Invalid value for field"));
+        if (isKeyViolation(e))
+            throw DatasetError(QStringLiteral("Key violation."));
+        throw DatasetError(QStringLiteral("Não foi possível gravar na tabela %1: %2").arg(table_, sqlErrorText(e)));
+    }
+}
+
+void StoreRowWriter::flush()
+{
+    if (!server_ || held_.isEmpty())
+        return;
+    const int rows = int(held_.size()) / columns_;
+    if (rows == kBatchRows) {
+        send(*server_, rows);
+        return;
+    }
+    // The last, shorter batch: its own statement, used once.
+    QSqlQuery q(store_.db());
+    if (!q.prepare(insertText(rows))) {
+        held_.clear();
+        throw DatasetError(QStringLiteral("Erro ao preparar a tabela %1: %2").arg(table_, sqlErrorText(q.lastError())));
+    }
+    send(q, rows);
+}
+
 void StoreRowWriter::insert(const QVariant* values)
 {
     if (server_) {
         for (int i = 0; i < columns_; ++i)
-            server_->bindValue(i, values[i]);
-        if (!server_->exec()) {
-            const QSqlError e = server_->lastError();
-            if (isCheckViolation(e))
-                throw DatasetError(QStringLiteral("Invalid value for field"));
-            if (isKeyViolation(e))
-                throw DatasetError(QStringLiteral("Key violation."));
-            throw DatasetError(QStringLiteral("Não foi possível gravar na tabela %1: %2").arg(table_, sqlErrorText(e)));
-        }
+            held_.append(values[i]);
+        if (held_.size() == qsizetype(kBatchRows) * columns_)
+            flush();
         return;
     }
     auto* st = static_cast<sqlite3_stmt*>(statement_);

@@ -142,13 +142,15 @@ public:
         const TableDef& def = table.def();
         keyField_ = def.indexOf(def.keyFields.first());
         keyColumn_ = int(lines_.columns().indexOf(def.fields[keyField_].name));
+        // Lower case, as the server holds the names (SQLite ignores case).
+        const auto quoted = [](const QString& n) { return QLatin1Char('"') + n.toLower() + QLatin1Char('"'); };
         QStringList cols, keys;
         for (const QString& c : lines_.columns())
-            cols << QLatin1Char('"') + c + QLatin1Char('"');
+            cols << quoted(c);
         for (const QString& k : def.keyFields)
-            keys << QLatin1Char('"') + k + QLatin1Char('"');
-        const QString select = QStringLiteral("SELECT %1 FROM \"%2\" WHERE %3 ")
-                                   .arg(cols.join(QLatin1Char(',')), def.name, keys.first());
+            keys << quoted(k);
+        const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ")
+                                   .arg(cols.join(QLatin1Char(',')), quoted(def.name), keys.first());
         const QString order = QStringLiteral(" ORDER BY ") + keys.join(QLatin1Char(','));
         selectIn_ = select + QStringLiteral("IN (%1)") + order;
         selectRange_ = select + QStringLiteral("BETWEEN %1 AND %2") + order;

@@ -1,6 +1,9 @@
-// Recording a 3000-split test against a raw insert of the same rows. The
-// recording clears the test's messages from the capture journal, as it
-// does in plix.
+// Recording a 3000-split test against a raw insert of the same rows, on the
+// SQLite file and on a PostgreSQL server over a Unix socket (a throwaway
+// cluster the bench starts itself; the *Pg benchmarks are skipped with a
+// message when the server's programs are not installed). The recording
+// clears the test's messages from the capture journal, as it does in plix.
+#include "BenchServer.h"
 #include "CaptureJournal.h"
 #include "CaptureLayout.h"
 #include "CaptureMessage.h"
@@ -13,6 +16,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <string>
 
 using namespace zarnel;
 
@@ -60,10 +65,41 @@ std::vector<QByteArray> messagesOf(const TestBuffer& t)
     return out;
 }
 
-void BM_RecordTest3000(benchmark::State& state)
-{
+using bench::BenchServer;
+BenchServer* gServer = nullptr; // the run's cluster, set up in main
+
+// The store a benchmark works on: the SQLite file in a fresh folder, or the
+// bench's server database (ZARNEL_DATABASE while it is opened).
+struct BenchStore {
+    explicit BenchStore(bool server)
+    {
+        if (server)
+            qputenv("ZARNEL_DATABASE", gServer->address(QStringLiteral("bench")).toLocal8Bit());
+        db = std::make_unique<EvaluationTables>(dir.path());
+        qunsetenv("ZARNEL_DATABASE");
+    }
     QTemporaryDir dir;
-    EvaluationTables db(dir.path());
+    std::unique_ptr<EvaluationTables> db;
+};
+
+bool skippedWithoutServer(benchmark::State& state, bool server)
+{
+    if (!server || gServer->unavailable().isEmpty())
+        return false;
+    static std::string why; // outlives the call, whatever the library keeps of it
+    why = gServer->unavailable().toStdString();
+    state.SkipWithError(why.c_str());
+    for (auto _ : state) {
+    }
+    return true;
+}
+
+void recordTest3000(benchmark::State& state, bool server)
+{
+    if (skippedWithoutServer(state, server))
+        return;
+    BenchStore store(server);
+    EvaluationTables& db = *store.db;
     ScriptedDialogs dlg;
     CaptureState st;
     RecordingFlags flags;
@@ -93,17 +129,22 @@ void BM_RecordTest3000(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * TestBuffer::kMaxSensor);
 }
+void BM_RecordTest3000(benchmark::State& state) { recordTest3000(state, false); }
+void BM_RecordTest3000Pg(benchmark::State& state) { recordTest3000(state, true); }
 BENCHMARK(BM_RecordTest3000)->Unit(benchmark::kMillisecond);
 
-void BM_RawInsert3000(benchmark::State& state)
+void rawInsert3000(benchmark::State& state, bool server)
 {
-    QTemporaryDir dir;
-    EvaluationTables db(dir.path());
+    if (skippedWithoutServer(state, server))
+        return;
+    BenchStore store(server);
+    EvaluationTables& db = *store.db;
     CaptureState st;
     fillBuffer(st);
     QStringList cols, marks;
     for (const FieldDef& f : schema::saval().fields) {
-        cols << '"' + f.name + '"';
+        // The server's names are lower case; unquoted, either store finds them.
+        cols << f.name;
         marks << "?";
     }
     for (auto _ : state) {
@@ -129,7 +170,11 @@ void BM_RawInsert3000(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * TestBuffer::kMaxSensor);
 }
+void BM_RawInsert3000(benchmark::State& state) { rawInsert3000(state, false); }
+void BM_RawInsert3000Pg(benchmark::State& state) { rawInsert3000(state, true); }
 BENCHMARK(BM_RawInsert3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordTest3000Pg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawInsert3000Pg)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -138,6 +183,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    BenchServer server;
+    server.createDatabase(QStringLiteral("bench"));
+    gServer = &server;
+    if (!server.unavailable().isEmpty())
+        std::fprintf(stderr, "*Pg benchmarks skipped: %s\n", qPrintable(server.unavailable()));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -10,12 +10,17 @@
 // "&Médias", the criteria cleared and the longest PageDown step.
 // ZARNEL_BENCH_STORES=FOLDER keeps the stores in FOLDER/100000 and
 // FOLDER/1000000 and reuses them in later runs (made when missing).
+// BM_Open*100kPg open the same windows over a PostgreSQL server on a Unix
+// socket (a throwaway cluster of the run, filled by fixture-gen); they skip
+// with a message when the server's programs are not installed.
+#include "BenchServer.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <map>
@@ -30,19 +35,33 @@ namespace {
 struct FixtureStore {
     QTemporaryDir dir;
     QString path;
+    QString server; // ZARNEL_DATABASE of a store on the server
     double seconds = 0;
     QString error;
 };
 
-// One store per size for the whole run, made when a benchmark first needs it.
-FixtureStore& storeOf(int evaluations)
+zarnel::bench::BenchServer* gServer = nullptr; // the run's cluster, made in main when a Pg case runs
+
+// One store per size (and per engine) for the whole run, made when a
+// benchmark first needs it.
+FixtureStore& storeOf(int evaluations, bool server)
 {
-    static std::map<int, std::unique_ptr<FixtureStore>> stores;
-    auto& s = stores[evaluations];
+    static std::map<std::pair<int, bool>, std::unique_ptr<FixtureStore>> stores;
+    auto& s = stores[{evaluations, server}];
     if (!s) {
         s = std::make_unique<FixtureStore>();
         s->path = s->dir.path();
-        const QString kept = qEnvironmentVariable("ZARNEL_BENCH_STORES");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (server) {
+            const QString db = QStringLiteral("janelas%1").arg(evaluations);
+            if (!gServer || !gServer->createDatabase(db)) {
+                s->error = gServer ? gServer->unavailable() : QStringLiteral("server cases run with a filter that names them (--benchmark_filter=100kPg)");
+                return *s;
+            }
+            s->server = gServer->address(db);
+            env.insert(QStringLiteral("ZARNEL_DATABASE"), s->server);
+        }
+        const QString kept = server ? QString() : qEnvironmentVariable("ZARNEL_BENCH_STORES");
         if (!kept.isEmpty()) {
             s->path = QDir(kept).filePath(QString::number(evaluations));
             // A store made by an earlier run is whole: fixture-gen writes a marker last.
@@ -52,6 +71,7 @@ FixtureStore& storeOf(int evaluations)
             QDir().mkpath(s->path);
         }
         QProcess gen;
+        gen.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();
         gen.start(QStringLiteral(FIXTURE_GEN), {QStringLiteral("-d"), s->path, QStringLiteral("-n"),
@@ -77,8 +97,9 @@ struct Opening {
 
 // Runs one child and reads its report lines: "shown" when the program's
 // window is painted, "click_ms" for the spreadsheet, "peak_mb".
-Opening open(const char* program, const QStringList& args, const QString& folder)
+Opening open(const char* program, const QStringList& args, const FixtureStore& store)
 {
+    const QString& folder = store.path;
     static QTemporaryDir config; // the programs' settings stay out of the user's
     static int runs = 0;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -87,6 +108,8 @@ Opening open(const char* program, const QStringList& args, const QString& folder
     env.insert(QStringLiteral("ZARNEL_STARTUP_WAIT_MS"), QStringLiteral("0"));
     env.insert(QStringLiteral("ZARNEL_SHM_SUFFIX"), QStringLiteral("-benchwin%1-%2").arg(::getpid()).arg(++runs));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    if (!store.server.isEmpty())
+        env.insert(QStringLiteral("ZARNEL_DATABASE"), store.server);
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -136,9 +159,9 @@ void fail(benchmark::State& state, const QString& message)
     state.SkipWithError(kept.c_str());
 }
 
-void openWindow(benchmark::State& state, const char* program, QStringList args, int evaluations)
+void openWindow(benchmark::State& state, const char* program, QStringList args, int evaluations, bool server)
 {
-    FixtureStore& store = storeOf(evaluations);
+    FixtureStore& store = storeOf(evaluations, server);
     if (!store.error.isEmpty()) {
         fail(state, store.error);
         return;
@@ -146,7 +169,7 @@ void openWindow(benchmark::State& state, const char* program, QStringList args, 
     double peak = 0;
     std::map<std::string, double> longest;
     for (auto _ : state) {
-        const Opening o = open(program, args, store.path);
+        const Opening o = open(program, args, store);
         if (!o.error.isEmpty()) {
             fail(state, o.error);
             break;
@@ -167,6 +190,10 @@ void openWindow(benchmark::State& state, const char* program, QStringList args, 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    std::string filter; // read before the library takes its flags out
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--benchmark_filter=", 0) == 0)
+            filter = argv[i];
     benchmark::Initialize(&argc, argv);
     struct Window {
         const char* name;
@@ -181,17 +208,24 @@ int main(int argc, char** argv)
         // The spreadsheet opened, then a user's actions timed in it (counters, ms).
         {"SpreadsheetActions", OPEN_PLIX, {QStringLiteral("actions")}},
     };
-    for (const auto& [suffix, evaluations, iterations] :
-         {std::tuple{"100k", 100000, 3}, std::tuple{"1M", 1000000, 1}}) {
+    for (const auto& [suffix, evaluations, iterations, server] :
+         {std::tuple{"100k", 100000, 3, false}, std::tuple{"1M", 1000000, 1, false},
+          std::tuple{"100kPg", 100000, 3, true}}) {
         for (const Window& w : windows) {
             benchmark::RegisterBenchmark((std::string("BM_Open") + w.name + suffix).c_str(),
-                                         [w, evaluations = evaluations](benchmark::State& s) {
-                                             openWindow(s, w.program, w.args, evaluations);
+                                         [w, evaluations = evaluations, server = server](benchmark::State& s) {
+                                             openWindow(s, w.program, w.args, evaluations, server);
                                          })
                 ->Unit(benchmark::kMillisecond)
                 ->UseManualTime()
                 ->Iterations(iterations);
         }
+    }
+    // The cluster only for a run that has server cases in it.
+    std::unique_ptr<zarnel::bench::BenchServer> server;
+    if (filter.empty() || filter.find("Pg") != std::string::npos) {
+        server = std::make_unique<zarnel::bench::BenchServer>();
+        gServer = server.get();
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -184,6 +184,7 @@ void TestRecorder::writeEvaluation(const QDate& date, BackgroundTables& bg, QLis
         splits.write(v);
         rows.append({i, int(e.Metres), int(e.Time), e.Speed, e.Acceleration});
     }
+    splits.flush();
 
     warnings += onlyOurs ? metrics::recalcAggregates(maval, rows) : metrics::recalcAggregates(maval, bg.saval());
 }

@@ -4,9 +4,9 @@
 // plixaval act together while tests keep arriving. No user ever sees an
 // error or a busy store, no write is lost, and each program's next re-read
 // shows what the others stored before it.
+#include "ExportFiles.h"
 #include "SimProcess.h"
 #include "TestStore.h"
-#include "common/Cp1252.h"
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -124,61 +124,6 @@ QString integrityCheck(const QString& file)
     }
     QSqlDatabase::removeDatabase(conn);
     return result;
-}
-
-// An export as print wrote it: per evaluation its observation and its splits.
-struct Exported {
-    QString observation;
-    int splits = 0;
-};
-
-std::map<int, Exported> readExport(const QString& path, QString& problem)
-{
-    std::map<int, Exported> result;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("no export at ") + path;
-        return result;
-    }
-    const QStringList lines = fromCp1252(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    int observationColumn = -1;
-    bool splitLines = false;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QStringList v = lines[i].split(u'\t');
-        if (v[0] == QStringLiteral("Avaliação")) {
-            // An evaluation's heading, then its values; its split heading and splits follow.
-            observationColumn = int(v.lastIndexOf(QStringLiteral("Observação")));
-            if (++i >= lines.size() || observationColumn < 0) {
-                problem = QStringLiteral("an evaluation heading without values");
-                return result;
-            }
-            const QStringList values = lines[i].split(u'\t');
-            result[values[0].toInt()].observation = values.value(observationColumn);
-            splitLines = false;
-        } else if (v[0] == QStringLiteral("Avaliacao")) {
-            splitLines = true;
-        } else if (splitLines && v.size() > 1 && v[1].toInt() > 0) {
-            ++result[v[0].toInt()].splits;
-        }
-    }
-    return result;
-}
-
-// The evaluation numbers of a one-column list export, after its heading.
-std::vector<int> readList(const QString& path, QString& problem)
-{
-    std::vector<int> numbers;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        problem = QStringLiteral("no list at ") + path;
-        return numbers;
-    }
-    const QStringList lines = fromCp1252(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    if (lines.value(0) != QStringLiteral("Avaliação"))
-        problem = QStringLiteral("the list's heading is \"%1\"").arg(lines.value(0));
-    for (qsizetype i = 1; i < lines.size(); ++i)
-        numbers.push_back(lines[i].trimmed().toInt());
-    return numbers;
 }
 
 // A program of the suite as a process speaking the line protocol.

@@ -5,6 +5,8 @@
 //       evaluations), says "sees ATHLETE N,N,...", types TEXT as the
 //       evaluation's observation and leaves it for another evaluation of the
 //       athlete, answering Yes to the question; then says "edited EVALUATION".
+//   look ATHLETE
+//       shows the athlete as a click does and says "sees ATHLETE N,N,...".
 //   quit
 //
 // Every dialog is said as "dialog CAPTION|TEXT" and every error that escapes
@@ -53,14 +55,20 @@ void showAthlete(viewer::TForm1& w, int athlete)
     moveTo(w.athleteGrid(), row);
 }
 
-void edit(viewer::TForm1& w, int athlete, int evaluation, const QString& text)
+void look(viewer::TForm1& w, int athlete)
 {
     showAthlete(w, athlete);
-    Table& m = w.maval();
+    const Table& m = w.maval();
     QStringList seen;
     for (int r = 0; r < m.recordCount(); ++r)
         seen << QString::number(m.keyAt(r)[0]);
     say(QStringLiteral("sees %1 %2").arg(athlete).arg(seen.join(u',')));
+}
+
+void edit(viewer::TForm1& w, int athlete, int evaluation, const QString& text)
+{
+    look(w, athlete);
+    Table& m = w.maval();
 
     const int row = rowOf(m, evaluation);
     if (row < 0)
@@ -104,6 +112,8 @@ int main(int argc, char** argv)
         const QStringList parts = line.split(u' ');
         if (parts.size() >= 4 && parts[0] == QLatin1String("edit")) {
             runCommand([&] { edit(*w, parts[1].toInt(), parts[2].toInt(), parts.mid(3).join(u' ')); });
+        } else if (parts.size() == 2 && parts[0] == QLatin1String("look")) {
+            runCommand([&] { look(*w, parts[1].toInt()); });
         } else {
             say(QStringLiteral("error unknown command ") + line);
         }

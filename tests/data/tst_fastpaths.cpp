@@ -3,6 +3,9 @@
 // writes, another table's writes on the same store and another program's.
 #include "DataFixture.h"
 #include "StoreWriter.h"
+#include "data/DatasetError.h"
+#include "data/Schema.h"
+#include "data/SplitRowsWriter.h"
 #include <QSqlQuery>
 #include <QTest>
 #include <map>
@@ -135,6 +138,65 @@ private slots:
         QCOMPARE(st.count, 2);
         QCOMPARE(st.min, 1003.0);
         m.cancel();
+    }
+
+    // The recording's bulk split writer: every row once, whatever the rows'
+    // count against the server's batches; a taken key refuses the lot.
+    void bulkSplitsAreWrittenWhole_data()
+    {
+        QTest::addColumn<int>("rows");
+        for (int n : {1, 199, 200, 201, 450})
+            QTest::newRow(qPrintable(QString::number(n))) << n;
+    }
+    void bulkSplitsAreWrittenWhole()
+    {
+        QFETCH(int, rows);
+        DataFixture fx;
+        Store& store = fx.db->store();
+        const int seqField = schema::saval().indexOf("Sequencia");
+        const int msField = schema::saval().indexOf("Milisegundos");
+        const int avField = schema::saval().indexOf("Avaliacao");
+        auto row = [&](int seq) {
+            std::vector<QVariant> v(size_t(schema::saval().fields.size()));
+            v[size_t(avField)] = 7;
+            v[size_t(seqField)] = seq;
+            v[size_t(msField)] = 1000 + seq;
+            return v;
+        };
+        {
+            Transaction tx(store);
+            SplitRowsWriter w(store);
+            for (int i = 1; i <= rows; ++i)
+                w.write(row(i));
+            w.flush();
+            QCOMPARE(w.rowsOf(7), rows);
+            tx.commit();
+        }
+        QSqlQuery q(store.db());
+        QVERIFY(q.exec("SELECT COUNT(*), SUM(Milisegundos), MAX(Sequencia) FROM saval WHERE Avaliacao = 7"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), rows);
+        QCOMPARE(q.value(1).toLongLong(), qint64(rows) * 1000 + qint64(rows) * (rows + 1) / 2);
+        QCOMPARE(q.value(2).toInt(), rows);
+        q.finish();
+
+        // The same rows again: refused as a taken key, nothing more kept.
+        bool refused = false;
+        try {
+            Transaction tx(store);
+            SplitRowsWriter w(store);
+            w.removeAll(8);
+            for (int i = 1; i <= rows; ++i)
+                w.write(row(i));
+            w.flush();
+            tx.commit();
+        } catch (const DatasetError& e) {
+            refused = e.text() == QLatin1String("Key violation.");
+        }
+        QVERIFY(refused);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM saval WHERE Avaliacao = 7"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), rows);
     }
 
     void walkReadsEveryDetailAsStored()

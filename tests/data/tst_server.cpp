@@ -140,6 +140,68 @@ private slots:
         QVERIFY(isCheckViolation(q.lastError()));
     }
 
+    // The README's roles for a lab: the owner creates the tables, capture
+    // stations read and write, the office only reads and is told so when
+    // it tries to save.
+    void labRolesAsTheReadmeGrants()
+    {
+        if (!serverRun())
+            QSKIP("needs the test server");
+        TestHome home;
+        const QString db = home.database()->name();
+        const QString tag = db.mid(2, 8);
+        const QString owner = "dono_" + tag, capture = "captura_" + tag, reader = "leitura_" + tag;
+        const QString station = "estacao_" + tag, office = "escritorio_" + tag;
+        for (const QString& sql : {QString("CREATE ROLE %1 LOGIN").arg(owner), QString("ALTER DATABASE %1 OWNER TO %2").arg(db, owner),
+                                   QString("CREATE ROLE %1 NOLOGIN").arg(capture), QString("CREATE ROLE %1 NOLOGIN").arg(reader),
+                                   QString("CREATE ROLE %1 LOGIN IN ROLE %2").arg(station, capture),
+                                   QString("CREATE ROLE %1 LOGIN IN ROLE %2").arg(office, reader)})
+            QVERIFY2(serverExec("postgres", sql), qPrintable(sql));
+        auto as = [&](const QString& user) {
+            return QStringLiteral("host=%1 user=%2 dbname=%3").arg(serverSocketFolder(), user, db).toLocal8Bit();
+        };
+        {
+            DatabaseSetting s(as(owner));
+            EvaluationTables created(home.path());
+        }
+        for (const QString& sql : {QString("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1").arg(capture),
+                                   QString("GRANT USAGE, SELECT ON SEQUENCE zarnel_mudancas TO %1").arg(capture),
+                                   QString("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(reader),
+                                   QString("GRANT SELECT ON SEQUENCE zarnel_mudancas TO %1").arg(reader)})
+            QVERIFY2(serverExec(db, sql), qPrintable(sql));
+        {
+            DatabaseSetting s(as(station));
+            EvaluationTables tables(home.path());
+            Table& a = tables.avaliados();
+            a.append();
+            a.fieldByName("Avaliado").setValue(1);
+            a.fieldByName("Nome").setValue("ANA");
+            a.post();
+            Table& m = tables.maval();
+            m.append();
+            m.fieldByName("Avaliacao").setValue(10);
+            m.fieldByName("AvaliadoN").setValue(1);
+            m.post();
+        }
+        DatabaseSetting s(as(office));
+        EvaluationTables tables(home.path());
+        QCOMPARE(tables.avaliados().recordCount(), 1);
+        QCOMPARE(tables.maval().recordCount(), 1);
+        Table& a = tables.avaliados();
+        try {
+            a.append();
+            a.fieldByName("Avaliado").setValue(2);
+            a.fieldByName("Nome").setValue("BIA");
+            a.post();
+            QFAIL("the office wrote");
+        } catch (const Error& e) {
+            QVERIFY2(e.text().contains("não tem permissão para gravar"), qPrintable(e.text()));
+        }
+        if (a.state() != DataState::Browse)
+            a.cancel();
+        QCOMPARE(count(tables.store(), "avaliados"), 1);
+    }
+
     void otherStationsRowsAppearLive()
     {
         if (!serverRun())

@@ -110,6 +110,12 @@ private:
 class TestObservationLock : public QObject {
     Q_OBJECT
 private slots:
+    void init()
+    {
+        // A server has no store-wide write lock for another program to hold.
+        if (serverRun())
+            QSKIP("the store-wide write lock is the SQLite file's");
+    }
     void savedOnceTheLockGoesWithTheWindowAnswering()
     {
         ViewerRun run;

@@ -11,6 +11,7 @@
 #include "print/PrinterData.h"
 #include "print/PrinterWindow.h"
 #include <QApplication>
+#include <optional>
 #include <QDir>
 #include <QFile>
 #include <QProgressDialog>
@@ -183,7 +184,12 @@ private slots:
         };
         QList<int> rows;
         {
-            Transaction tx(td.store());
+            // On a server each statement stands alone: a typed column there
+            // refuses what SQLite keeps (text in a number, infinities), and
+            // then nothing odd is stored in that evaluation.
+            std::optional<Transaction> tx;
+            if (!serverRun())
+                tx.emplace(td.store());
             int e = 0;
             for (const Odd& o : odd) {
                 ++e;
@@ -192,13 +198,14 @@ private slots:
                                 6.666666666666667, 24.0, 4.444444444444445}});
                 QSqlQuery q(td.store().db());
                 // A split's value goes to split 1.
-                QVERIFY2(q.exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE Avaliacao = %4%5")
-                                    .arg(o.table, o.field, o.value)
-                                    .arg(e)
-                                    .arg(QLatin1String(o.table) == "saval" ? " AND Sequencia = 1" : "")),
-                         o.value);
+                const bool stored = q.exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE Avaliacao = %4%5")
+                                               .arg(o.table, o.field, o.value)
+                                               .arg(e)
+                                               .arg(QLatin1String(o.table) == "saval" ? " AND Sequencia = 1" : ""));
+                QVERIFY2(stored || serverRun(), o.value);
             }
-            tx.commit();
+            if (tx)
+                tx->commit();
         }
         td.maval().refresh();
         for (int r = 0; r < td.maval().recordCount(); ++r)

@@ -8,9 +8,7 @@
 
 namespace zarnel::test {
 
-namespace {
-
-QString socketFolder()
+QString serverSocketFolder()
 {
     QFile f(QString::fromLocal8Bit(qgetenv("ZARNEL_TEST_SERVER")));
     if (!f.open(QIODevice::ReadOnly))
@@ -18,13 +16,11 @@ QString socketFolder()
     return QString::fromLocal8Bit(f.readAll()).trimmed();
 }
 
-} // namespace
-
 bool serverRun() { return !qgetenv("ZARNEL_TEST_SERVER").isEmpty(); }
 
 QString serverConnInfo(const QString& database)
 {
-    return QStringLiteral("host=%1 user=zarnel_admin dbname=%2").arg(socketFolder(), database);
+    return QStringLiteral("host=%1 user=zarnel_admin dbname=%2").arg(serverSocketFolder(), database);
 }
 
 bool serverExec(const QString& database, const QString& sql)
@@ -33,7 +29,7 @@ bool serverExec(const QString& database, const QString& sql)
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(socketFolder());
+        db.setHostName(serverSocketFolder());
         db.setUserName(QStringLiteral("zarnel_admin"));
         db.setDatabaseName(database);
         if (db.open()) {

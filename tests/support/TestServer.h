@@ -8,6 +8,8 @@ namespace zarnel::test {
 
 // Whether this run's stores are on the test server.
 bool serverRun();
+// The folder of the test server's Unix socket (its host name).
+QString serverSocketFolder();
 // key=value connection string of a database on the test server.
 QString serverConnInfo(const QString& database);
 

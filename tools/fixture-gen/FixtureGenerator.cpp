@@ -232,6 +232,8 @@ int generate(Store& store, const FixtureOptions& o)
               evaluator};
         qm->insert(mv);
     }
+    qs->flush();
+    qm->flush();
     tx.commit();
     return savalRows;
 }

@@ -3,7 +3,7 @@
 // idle poll, the message handler and recording. Every question it meets is
 // answered and written to standard output, with the moments worth a kill.
 //
-//   capture_child FOLDER SUFFIX
+//   capture_child FOLDER SUFFIX [watch]
 //
 // Output lines: "ready" once the journal is replayed, "record N" when an
 // end of test has the test N recorded, "dialog CAPTION|TEXT" for every
@@ -12,6 +12,8 @@
 // change of what the status bar says of the service, "service running" or
 // "service gone". As plix does, it captures only when the service ran at its
 // start; otherwise it takes what a dead service left and then nothing more.
+// With "watch" it also says "sees N" whenever the evaluations it shows
+// (other stations' included, as the store's notices bring them) become N.
 #include "CaptureJournal.h"
 #include "CaptureUi.h"
 #include "IdlePoll.h"
@@ -80,7 +82,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        say(QStringLiteral("error usage: capture_child FOLDER SUFFIX"));
+        say(QStringLiteral("error usage: capture_child FOLDER SUFFIX [watch]"));
         return 2;
     }
     ScriptedDialogs dialogs;
@@ -113,8 +115,14 @@ int main(int argc, char** argv)
         if (!capture && block.Leftover() > 0)
             poll.takeLeftover();
         say(QStringLiteral("ready"));
+        const bool watch = argc > 3 && qstrcmp(argv[3], "watch") == 0;
+        int seen = -1;
         bool saidIdle = false;
         for (;;) {
+            // The store's timers and notices run as in plix's event loop.
+            QCoreApplication::processEvents();
+            if (watch && tables.maval().recordCount() != seen)
+                say(QStringLiteral("sees %1").arg(seen = tables.maval().recordCount()));
             if (poll.step(capture)) {
                 saidIdle = false;
                 continue;
