@@ -109,7 +109,7 @@ class BadStoreTests : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(QFile::exists(QStringLiteral(STORE_LOCKER)));
+        QVERIFY(QFile::exists(helperPath(STORE_LOCKER)));
     }
 
     void badStoreAtStart_data()
@@ -204,7 +204,7 @@ private slots:
 
         QProcess locker;
         if (bad == Bad::ExclusiveLock) {
-            locker.start(QStringLiteral(STORE_LOCKER), {store});
+            locker.start(helperPath(STORE_LOCKER), {store});
             QVERIFY(locker.waitForStarted());
             QTRY_VERIFY_WITH_TIMEOUT(locker.canReadLine() || locker.state() == QProcess::NotRunning, 30000);
             QCOMPARE(locker.readLine().trimmed(), QByteArray("locked"));
@@ -271,3 +271,4 @@ private slots:
 QObject* makeBadStoreTests() { return new BadStoreTests; }
 
 #include "tst_badstores.moc"
+#include "HelperPath.h"

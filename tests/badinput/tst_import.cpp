@@ -78,7 +78,7 @@ private slots:
         }
         const QByteArray before = fileDigest(store);
         QProcess p;
-        p.start(QStringLiteral(IMPORT_PROTOCOLS_EXE), {QStringLiteral("-d"), home.path(), file});
+        p.start(helperPath(IMPORT_PROTOCOLS_EXE), {QStringLiteral("-d"), home.path(), file});
         QVERIFY(p.waitForFinished(60000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
         if (!accepted) {
@@ -97,3 +97,4 @@ private slots:
 QObject* makeImportTests() { return new ImportTests; }
 
 #include "tst_import.moc"
+#include "HelperPath.h"

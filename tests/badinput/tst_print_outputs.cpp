@@ -254,7 +254,7 @@ private slots:
         p.open();
         const QByteArray before = fileDigest(p.store);
         QProcess locker;
-        locker.start(QStringLiteral(STORE_LOCKER), {p.store});
+        locker.start(helperPath(STORE_LOCKER), {p.store});
         QVERIFY(locker.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(locker.canReadLine() || locker.state() == QProcess::NotRunning, 30000);
         QCOMPARE(locker.readLine().trimmed(), QByteArray("locked"));
@@ -297,7 +297,7 @@ private slots:
         TestHome home;
         makeStore(home.path(), 3, 2);
         const QString exe = home.file(QStringLiteral("print"));
-        QVERIFY(QFile::copy(QStringLiteral(PRINT_EXE), exe));
+        QVERIFY(QFile::copy(helperPath(PRINT_EXE), exe));
         const QByteArray before = fileDigest(home.file(QStringLiteral("zarnel.db")));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -318,3 +318,4 @@ private slots:
 QObject* makePrintOutputTests() { return new PrintOutputTests; }
 
 #include "tst_print_outputs.moc"
+#include "HelperPath.h"

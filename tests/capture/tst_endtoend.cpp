@@ -23,8 +23,8 @@ using namespace zarnel;
 using namespace zarnel::test;
 
 namespace {
-const QString kSim = QStringLiteral(CAPTURE_SIM);
-const QString kSessions = QStringLiteral(SESSIONS_DIR);
+const QString kSim = helperPath(CAPTURE_SIM);
+const QString kSessions = qEnvironmentVariable("ZARNEL_TEST_SESSIONS"); // set by CTest
 
 bool startSim(QProcess& sim, const QByteArray& suffix, const QStringList& args)
 {
@@ -73,6 +73,7 @@ private slots:
         QFETCH(QStringList, answers);
         QFETCH(QList<QList<int>>, tests);
 
+        QVERIFY2(!kSessions.isEmpty(), "ZARNEL_TEST_SESSIONS is not set (run through ctest)");
         const QByteArray suffix = privateSuffix();
         QProcess sim;
         QVERIFY(startSim(sim, suffix, {kSessions + u'/' + session}));
@@ -222,3 +223,4 @@ int runEndToEndTests(int argc, char** argv)
 }
 
 #include "tst_endtoend.moc"
+#include "HelperPath.h"

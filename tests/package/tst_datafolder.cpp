@@ -100,7 +100,7 @@ private slots:
         QVERIFY(root.mkpath(QStringLiteral("prog")) && root.mkpath(QStringLiteral("home"))
                 && root.mkpath(QStringLiteral("chosen")));
         const QString exe = root.filePath(QStringLiteral("prog/fixture-gen"));
-        QVERIFY(QFile::copy(QStringLiteral(FIXTURE_GEN), exe));
+        QVERIFY(QFile::copy(helperPath(FIXTURE_GEN), exe));
         if (marked) {
             QFile mark(root.filePath(QStringLiteral("prog/") + installationMarkName()));
             QVERIFY(mark.open(QIODevice::WriteOnly));
@@ -135,3 +135,4 @@ private slots:
 QObject* makeDataFolderTests() { return new DataFolderTests; }
 
 #include "tst_datafolder.moc"
+#include "HelperPath.h"

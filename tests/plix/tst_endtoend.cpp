@@ -32,9 +32,9 @@ using namespace zarnel::test;
 
 namespace {
 
-const QString kSim = QStringLiteral(CAPTURE_SIM);
-const QString kPlix = QStringLiteral(PLIX_EXE);
-const QString kSession = QStringLiteral(E2E_SESSION);
+const QString kSim = helperPath(CAPTURE_SIM);
+const QString kPlix = helperPath(PLIX_EXE);
+const QString kSession = qEnvironmentVariable("ZARNEL_TEST_E2E_SESSION"); // set by CTest
 
 bool startSim(QProcess& sim, const QByteArray& suffix, const QStringList& args)
 {
@@ -148,6 +148,7 @@ private slots:
             a.post();
         }
         QProcess sim;
+        QVERIFY2(!kSession.isEmpty(), "ZARNEL_TEST_E2E_SESSION is not set (run through ctest)");
         QVERIFY(startSim(sim, suffix, {kSession}));
 
         ModalOperator op({
@@ -318,3 +319,4 @@ int main(int argc, char** argv)
 }
 
 #include "tst_endtoend.moc"
+#include "HelperPath.h"

@@ -24,7 +24,7 @@ class LockHolder {
 public:
     explicit LockHolder(const QString& folder)
     {
-        p_.start(QStringLiteral(STORE_WRITER), {folder, QStringLiteral("hold")});
+        p_.start(helperPath(STORE_WRITER), {folder, QStringLiteral("hold")});
         while (p_.waitForReadyRead(30000))
             if (p_.canReadLine()) {
                 locked_ = p_.readLine().trimmed() == "locked";
@@ -197,3 +197,4 @@ int runObservationLockTests(int argc, char** argv)
     return QTest::qExec(&t, argc, argv);
 }
 #include "tst_observationlock.moc"
+#include "HelperPath.h"

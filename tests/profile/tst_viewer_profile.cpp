@@ -95,7 +95,7 @@ struct Viewer {
 QJsonObject toolJson(const QString& home, const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral(SPRINT_PROFILE), QStringList{"--home", home, "--json"} + args);
+    p.start(helperPath(SPRINT_PROFILE), QStringList{"--home", home, "--json"} + args);
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
@@ -276,3 +276,4 @@ private slots:
 QObject* makeViewerProfileTest() { return new ViewerProfileTest; }
 
 #include "tst_viewer_profile.moc"
+#include "HelperPath.h"

@@ -38,7 +38,7 @@ private slots:
 
         const QByteArray suffix = privateSuffix();
         QProcess sim;
-        QVERIFY(startSim(sim, QStringLiteral(CAPTURE_SIM), suffix,
+        QVERIFY(startSim(sim, helperPath(CAPTURE_SIM), suffix,
                          {QStringLiteral("--pace"), QStringLiteral("30"), home.file(QStringLiteral("crash.session"))}));
 
         const QString store = home.file(QStringLiteral("zarnel.db"));
@@ -69,7 +69,7 @@ private slots:
         while (!idle) {
             QProcess child;
             child.setProcessChannelMode(QProcess::SeparateChannels);
-            child.start(QStringLiteral(CAPTURE_CHILD), {home.path(), QString::fromLatin1(suffix)});
+            child.start(helperPath(CAPTURE_CHILD), {home.path(), QString::fromLatin1(suffix)});
             QVERIFY2(child.waitForStarted(10000), "the capture path did not start");
             ++restarts;
             const bool lastRound = kills >= wantKills && sessionWritten();
@@ -162,3 +162,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(CrashTests)
 #include "tst_crash.moc"
+#include "HelperPath.h"

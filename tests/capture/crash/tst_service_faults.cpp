@@ -21,8 +21,8 @@ using namespace zarnel::test;
 
 namespace {
 
-const QString kSim = QStringLiteral(CAPTURE_SIM);
-const QString kChild = QStringLiteral(CAPTURE_CHILD);
+const QString kSim = helperPath(CAPTURE_SIM);
+const QString kChild = helperPath(CAPTURE_CHILD);
 
 // capture_child as a process, its output lines kept in order.
 class Child {
@@ -357,3 +357,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(ServiceFaultTests)
 #include "tst_service_faults.moc"
+#include "HelperPath.h"

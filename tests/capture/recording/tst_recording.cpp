@@ -138,7 +138,7 @@ bool acceptSplitsAgain(Store& store)
 
 bool startHolder(QProcess& holder, const QString& store, int ms)
 {
-    holder.start(QStringLiteral(STORE_HOLDER), {store, QString::number(ms)});
+    holder.start(helperPath(STORE_HOLDER), {store, QString::number(ms)});
     if (!holder.waitForStarted(10000))
         return false;
     QByteArray said;
@@ -620,7 +620,7 @@ private slots:
         fx.sprint(45);
 
         QProcess holder;
-        holder.start(QStringLiteral(STORE_HOLDER), {fx.db->store().fileName(), QStringLiteral("12000")});
+        holder.start(helperPath(STORE_HOLDER), {fx.db->store().fileName(), QStringLiteral("12000")});
         QVERIFY(holder.waitForStarted(10000));
         QByteArray said;
         QTRY_VERIFY_WITH_TIMEOUT((said += holder.readAllStandardOutput(), said.contains("locked")
@@ -749,3 +749,4 @@ private slots:
 
 QTEST_MAIN(RecordingTest)
 #include "tst_recording.moc"
+#include "HelperPath.h"
