@@ -61,14 +61,19 @@ bool ColumnCache::load(Store& store, const TableDef& def, const std::vector<int>
         read[c].values_.reserve(keys_.size());
         read[c].empty_.reserve(keys_.size());
     }
-    TableScan(store, def).rows(missing, {}, [&](const Key& k, const std::vector<QVariant>& values) {
-        keys.push_back(k);
-        for (size_t c = 0; c < values.size(); ++c) {
-            const bool empty = values[c].isNull();
-            read[c].values_.push_back(empty ? 0.0 : values[c].toDouble());
-            read[c].empty_.push_back(empty);
-        }
-    });
+    if (missing.empty()) {
+        // Keys alone come fastest from the smallest index, in its order.
+        keys = TableScan(store, def).keys();
+    } else {
+        TableScan(store, def).rows(missing, {}, [&](const Key& k, const std::vector<QVariant>& values) {
+            keys.push_back(k);
+            for (size_t c = 0; c < values.size(); ++c) {
+                const bool empty = values[c].isNull();
+                read[c].values_.push_back(empty ? 0.0 : values[c].toDouble());
+                read[c].empty_.push_back(empty);
+            }
+        });
+    }
     // Another program committed while the pass ran: what was read may mix
     // two states of the store with what is held.
     if (store.writeStamp() != stamp || store.dataVersion() != version) {
