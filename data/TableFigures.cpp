@@ -31,8 +31,16 @@ bool Table::scanKeys(bool scan)
     const std::vector<int>& fields = partial ? scope.fields : storedIdx_;
     Record r(&def_);
     // Numbers compared by value: the columns held in memory answer, every
-    // row checked exactly by the callback as a store's answer would be.
-    if (partial && heldColumns(fields)) {
+    // row checked exactly by the callback as a store's answer would be. A
+    // filter the store's indexes answer reads no column it does not hold
+    // already (the viewer's athlete filter stays on its index).
+    bool held = partial && scope.where.empty();
+    if (partial && !held) {
+        held = !columnCache_.keys().empty();
+        for (int f : fields)
+            held = held && columnCache_.column(f).size() == columnCache_.keys().size();
+    }
+    if (held && heldColumns(fields)) {
         const std::vector<Key>& all = columnCache_.keys();
         std::vector<const ColumnCache::Column*> cols;
         for (int f : fields)
