@@ -3,6 +3,7 @@
 // refused with one Portuguese error box that names the file and says the
 // program ends, the exit status is 1, and the store keeps its bytes; or,
 // where nothing is lost by it, the program opens normally.
+#include "HelperPath.h"
 #include "BadFolders.h"
 #include "ProgramUnderTest.h"
 #include "StoreMaker.h"
@@ -271,4 +272,3 @@ private slots:
 QObject* makeBadStoreTests() { return new BadStoreTests; }
 
 #include "tst_badstores.moc"
-#include "HelperPath.h"

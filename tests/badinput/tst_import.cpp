@@ -2,6 +2,7 @@
 // a description of 10 KB, NUL bytes, bytes that are not UTF-8, a file that
 // is missing or is a folder. Refusals are Portuguese and leave the store's
 // bytes as they were; what is accepted is stored as read.
+#include "HelperPath.h"
 #include "BadFolders.h"
 #include "StoreMaker.h"
 #include "TestHome.h"
@@ -97,4 +98,3 @@ private slots:
 QObject* makeImportTests() { return new ImportTests; }
 
 #include "tst_import.moc"
-#include "HelperPath.h"

@@ -2,6 +2,7 @@
 // without its viewer stub: every failure is one Portuguese error box naming
 // the file; no cut file is left that could pass for a report or an export
 // (an earlier file of that name stays as it was); the store keeps its bytes.
+#include "HelperPath.h"
 #include "BadFolders.h"
 #include "StoreMaker.h"
 #include "TestHome.h"
@@ -318,4 +319,3 @@ private slots:
 QObject* makePrintOutputTests() { return new PrintOutputTests; }
 
 #include "tst_print_outputs.moc"
-#include "HelperPath.h"

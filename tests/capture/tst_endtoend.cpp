@@ -1,5 +1,6 @@
 // capture-sim, started as the capture service, writes sample sessions into
 // a real block; the idle poll drains it and the handler assembles the tests.
+#include "HelperPath.h"
 #include "CaptureInvariants.h"
 #include "CaptureTestNames.h"
 #include "FakeCaptureUi.h"
@@ -223,4 +224,3 @@ int runEndToEndTests(int argc, char** argv)
 }
 
 #include "tst_endtoend.moc"
-#include "HelperPath.h"

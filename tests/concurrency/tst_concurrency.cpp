@@ -4,6 +4,7 @@
 // plixaval act together while tests keep arriving. No user ever sees an
 // error or a busy store, no write is lost, and each program's next re-read
 // shows what the others stored before it.
+#include "HelperPath.h"
 #include "SimProcess.h"
 #include "TestStore.h"
 #include "common/Cp1252.h"
@@ -423,4 +424,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(ConcurrencyTests)
 #include "tst_concurrency.moc"
-#include "HelperPath.h"

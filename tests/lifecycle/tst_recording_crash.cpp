@@ -6,6 +6,7 @@
 // its evaluation.
 //
 // RECORDING_CRASH_SEED repeats a run; RECORDING_CRASH_KILLS sets its length.
+#include "HelperPath.h"
 #include "StoredEvaluations.h"
 #include "TestHome.h"
 #include "data/Metrics.h"
@@ -233,4 +234,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(RecordingCrashTests)
 #include "tst_recording_crash.moc"
-#include "HelperPath.h"

@@ -2,6 +2,7 @@
 // process, ends as its close box would end it. Status 0, the store whole and
 // closed (no write-ahead log left), and plix keeps a pending test for its
 // next start.
+#include "HelperPath.h"
 #include "CaptureJournal.h"
 #include "MessageEncoder.h"
 #include "SimProcess.h"
@@ -241,4 +242,3 @@ int main(int argc, char** argv)
 }
 
 #include "tst_sigterm.moc"
-#include "HelperPath.h"

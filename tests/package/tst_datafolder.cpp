@@ -3,6 +3,7 @@
 // in the user's data folder (created on first start) or in the lab's folder
 // when the setting asks for it. The rule as a function, and as a real
 // program copied into a folder with and without the installation mark.
+#include "HelperPath.h"
 #include "common/DataFolder.h"
 #include <QDir>
 #include <QFile>
@@ -135,4 +136,3 @@ private slots:
 QObject* makeDataFolderTests() { return new DataFolderTests; }
 
 #include "tst_datafolder.moc"
-#include "HelperPath.h"

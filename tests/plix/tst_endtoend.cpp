@@ -5,6 +5,7 @@
 // store then holds exactly the expected evaluations. Then the plix
 // executable itself starts, is asked to close through its window, and at its
 // end asks the window named on its command line to close.
+#include "HelperPath.h"
 #include "CloseRequest.h"
 #include "MainWindow.h"
 #include "ModalDriver.h"
@@ -319,4 +320,3 @@ int main(int argc, char** argv)
 }
 
 #include "tst_endtoend.moc"
-#include "HelperPath.h"

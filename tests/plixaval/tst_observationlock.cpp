@@ -1,6 +1,7 @@
 // An observation saved while another program holds the store's write lock:
 // the viewer waits without holding its window, and a wait given up keeps
 // the text for a later save.
+#include "HelperPath.h"
 #include "ViewerTests.h"
 #include "data/DBEdit.h"
 #include "data/Store.h"
@@ -197,4 +198,3 @@ int runObservationLockTests(int argc, char** argv)
     return QTest::qExec(&t, argc, argv);
 }
 #include "tst_observationlock.moc"
-#include "HelperPath.h"

@@ -1,5 +1,6 @@
 // The report viewer stub: reading packages, drawing commands, and the
 // stub started as a package writing its pages to a PDF.
+#include "HelperPath.h"
 #include "PackageReader.h"
 #include "PageRenderer.h"
 #include "PdfText.h"
@@ -476,4 +477,3 @@ int runViewerTests(int argc, char** argv)
 }
 
 #include "tst_viewer.moc"
-#include "HelperPath.h"

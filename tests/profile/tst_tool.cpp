@@ -1,4 +1,5 @@
 // sprint-profile: the command line, its table and JSON, and its refusals.
+#include "HelperPath.h"
 #include "ProfileStore.h"
 #include "ProfileReport.h"
 #include "SprintProfileTool.h"
@@ -233,4 +234,3 @@ private slots:
 QObject* makeToolTest() { return new ToolTest; }
 
 #include "tst_tool.moc"
-#include "HelperPath.h"

@@ -1,6 +1,7 @@
 // The viewer's page "Perfil": figures per run following the evaluation, the
 // graph area showing the model's curve or the athlete's trend, printing, and
 // agreement with sprint-profile on the same evaluation.
+#include "HelperPath.h"
 #include "ProfilePage.h"
 #include "ProfileStore.h"
 #include "ViewerWindow.h"
@@ -276,4 +277,3 @@ private slots:
 QObject* makeViewerProfileTest() { return new ViewerProfileTest; }
 
 #include "tst_viewer_profile.moc"
-#include "HelperPath.h"

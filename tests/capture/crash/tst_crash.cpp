@@ -3,6 +3,7 @@
 // After every kill the store holds only whole tests, each at most once; at
 // the end every test of the session is stored whole exactly once or was
 // named to the user as lost.
+#include "HelperPath.h"
 #include "CaptureTestNames.h"
 #include "SessionStore.h"
 #include "SimProcess.h"
@@ -162,4 +163,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(CrashTests)
 #include "tst_crash.moc"
-#include "HelperPath.h"

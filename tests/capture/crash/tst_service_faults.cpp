@@ -4,6 +4,7 @@
 // 16384 slots before plix takes anything. Every message the service wrote
 // is taken, every complete test is stored whole once, a cut test is never
 // stored half, and the service's state is told right.
+#include "HelperPath.h"
 #include "CaptureTestNames.h"
 #include "SessionStore.h"
 #include "SimProcess.h"
@@ -357,4 +358,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(ServiceFaultTests)
 #include "tst_service_faults.moc"
-#include "HelperPath.h"

@@ -1,6 +1,7 @@
 // Storing a captured test: copied catalogue data, reaction and split rows,
 // the questions about existing evaluations and bad dates, the verify
 // question, and that a failure leaves the store as it was.
+#include "HelperPath.h"
 #include "StoreWriter.h"
 #include "TestStore.h"
 #include "TestRecorder.h"
@@ -749,4 +750,3 @@ private slots:
 
 QTEST_MAIN(RecordingTest)
 #include "tst_recording.moc"
-#include "HelperPath.h"
