@@ -12,3 +12,11 @@ foreach(_lang C CXX)
         env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${_launcher})
   endif()
 endforeach()
+
+# Qt Test puts each test's build and source folders on its compile line (for
+# QFINDTESTDATA, which no test here uses); without them, and with the
+# programs a test starts found beside it at run time (tests/support/
+# HelperPath.h), no compile line names the checkout or the build folder.
+if(TARGET Qt6::Test)
+  set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
+endif()

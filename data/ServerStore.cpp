@@ -180,7 +180,10 @@ bool ServerLink::counters(qint64* all, qint64* own)
         return false; // nothing to ask until the link is back
     QSqlQuery q(store_.db());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT last_value, current_setting('zarnel.escritas', true) FROM zarnel_mudancas"))
+    // A new counter reads 1 before its first step and after it: is_called
+    // tells them apart, or the first write of a new database went unseen.
+    if (!q.exec(QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE 0 END, "
+                               "current_setting('zarnel.escritas', true) FROM zarnel_mudancas"))
         || !q.next())
         return false;
     *all = q.value(0).toLongLong();

@@ -10,6 +10,7 @@
 // A table without key fields uses the database's row id as its identity.
 #include "Field.h"
 #include "Record.h"
+#include "ColumnCache.h"
 #include "RowCache.h"
 #include "TableScan.h"
 #include <QHash>
@@ -148,6 +149,8 @@ public:
     Record recordAt(int row) const;
     QString displayTextAt(int row, int field) const;
     Key keyAt(int row) const { return keys_[size_t(row)]; }
+    // The visible rows' keys in row order, for views that compare them.
+    const std::vector<Key>& visibleKeys() const { return keys_; }
 
     // Table events, one handler each.
     std::function<void(Table&)> beforeInsert;
@@ -255,6 +258,9 @@ private:
     bool attached_ = true; // false once the store is gone
     friend class Store;
     mutable RowCache cache_;
+    // Keys and numeric columns of a table that is no detail, for repeated
+    // filters and figures; used only while the store is unchanged.
+    mutable ColumnCache columnCache_;
     // A table that is no detail reads its keys and scans for filters and
     // column figures in one statement each, in key order.
     bool scanUsable() const { return !master_ && !readOnly() && keyIdx_.size() <= 2; }
@@ -272,6 +278,7 @@ private:
     const Record& rowRef(int row, Record& scratch) const;
     void rowsByCache(const std::vector<int>& fields, const ColumnFunc& each) const;
     void rowsByScan(const std::vector<int>& fields, const ColumnFunc& each) const;
+    bool heldColumns(const std::vector<int>& fields) const;
     mutable std::unique_ptr<QSqlQuery> qBlock_;
     mutable std::unique_ptr<QSqlQuery> qFetch_, qInsert_, qDelete_;
     // An UPDATE for each set of changed fields met so far.

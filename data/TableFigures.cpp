@@ -18,7 +18,10 @@ bool Table::scanKeys(bool scan)
         scope = scope_();
     const TableScan reader(store_, def_);
     if (!scan || scope.everyRow) {
-        keys_ = reader.keys();
+        if (columnCache_.load(store_, def_, {}))
+            keys_ = columnCache_.keys();
+        else
+            keys_ = reader.keys();
         return true;
     }
     bool partial = !scope.allFields;
@@ -27,6 +30,29 @@ bool Table::scanKeys(bool scan)
             partial = false;
     const std::vector<int>& fields = partial ? scope.fields : storedIdx_;
     Record r(&def_);
+    // Numbers compared by value: the columns held in memory answer, every
+    // row checked exactly by the callback as a store's answer would be. A
+    // filter the store's indexes answer reads no column it does not hold
+    // already (the viewer's athlete filter stays on its index).
+    bool held = partial && scope.where.empty();
+    if (partial && !held) {
+        held = !columnCache_.keys().empty();
+        for (int f : fields)
+            held = held && columnCache_.column(f).size() == columnCache_.keys().size();
+    }
+    if (held && heldColumns(fields)) {
+        const std::vector<Key>& all = columnCache_.keys();
+        std::vector<const ColumnCache::Column*> cols;
+        for (int f : fields)
+            cols.push_back(&columnCache_.column(f));
+        for (size_t i = 0; i < all.size(); ++i) {
+            for (size_t c = 0; c < fields.size(); ++c)
+                r[fields[c]] = cols[c]->at(i);
+            if (filter_(r))
+                keys_.push_back(all[i]);
+        }
+        return true;
+    }
     reader.rows(fields, scope.where, [&](const Key& k, const std::vector<QVariant>& values) {
         if (!partial)
             r = Record(&def_);
@@ -66,6 +92,18 @@ void Table::rowsByCache(const std::vector<int>& fields, const ColumnFunc& each) 
     }
 }
 
+// Whether the columns are held in memory as the store holds them now
+// (read into the cache when missing).
+bool Table::heldColumns(const std::vector<int>& fields) const
+{
+    if (fields.empty() || fields.size() > columnCache_.columnLimit())
+        return false;
+    for (int f : fields)
+        if (f < 0 || f >= fieldCount() || !ColumnCache::holds(def_.fields[f]))
+            return false;
+    return columnCache_.load(store_, def_, fields);
+}
+
 // One pass over the columns, merged with the visible keys (both in key
 // order): rows the filter left out are skipped, rows another program
 // removed read empty but their key, as fetch() shows them.
@@ -91,7 +129,7 @@ void Table::rowsByScan(const std::vector<int>& fields, const ColumnFunc& each) c
         each(int(at), values);
         return true;
     };
-    TableScan(store_, def_).rows(fields, {}, [&](const Key& k, const std::vector<QVariant>& stored) {
+    auto merge = [&](const Key& k, const std::vector<QVariant>& stored) {
         for (; row < n && keys_[row] < k; ++row)
             if (!edited(row))
                 gone(row);
@@ -100,7 +138,23 @@ void Table::rowsByScan(const std::vector<int>& fields, const ColumnFunc& each) c
                 each(int(row), stored);
             ++row;
         }
-    });
+    };
+    if (heldColumns(fields)) {
+        const std::vector<Key>& all = columnCache_.keys();
+        std::vector<const ColumnCache::Column*> cols;
+        for (int f : fields)
+            cols.push_back(&columnCache_.column(f));
+        std::vector<QVariant> stored(fields.size());
+        for (size_t i = 0; i < all.size() && row < n; ++i) {
+            if (all[i] < keys_[row])
+                continue; // left out by the filter: not even converted
+            for (size_t c = 0; c < fields.size(); ++c)
+                stored[c] = cols[c]->at(i);
+            merge(all[i], stored);
+        }
+    } else {
+        TableScan(store_, def_).rows(fields, {}, merge);
+    }
     for (; row < n; ++row)
         if (!edited(row))
             gone(row);

@@ -33,10 +33,7 @@ void TableModel::takeTableRows()
     newRowShown_ = false;
     if (!table_.active())
         return;
-    const int n = table_.recordCount();
-    shown_.reserve(size_t(n));
-    for (int r = 0; r < n; ++r)
-        shown_.push_back(table_.keyAt(r));
+    shown_ = table_.visibleKeys();
     newRowShown_ = table_.state() == DataState::Insert;
 }
 
@@ -45,11 +42,11 @@ void TableModel::follow()
     if (table_.controlsDisabled())
         return; // the table tells again when they are enabled
     QScopedValueRollback guard(changing_, true);
-    const int n = table_.active() ? table_.recordCount() : 0;
-    std::vector<Table::Key> now;
-    now.reserve(size_t(n));
-    for (int r = 0; r < n; ++r)
-        now.push_back(table_.keyAt(r));
+    // The table's own keys, compared where they are: a million rows are
+    // not copied for a change that moved none.
+    static const std::vector<Table::Key> none;
+    const std::vector<Table::Key>& now = table_.active() ? table_.visibleKeys() : none;
+    const int n = int(now.size());
     const bool newRowNow = table_.active() && table_.state() == DataState::Insert;
     if (now == shown_) {
         if (newRowShown_ && !newRowNow) {

@@ -23,6 +23,13 @@ using namespace zarnel;
 
 namespace {
 
+// The programs this bench starts are built beside it (names given at build
+// time, so the compile line holds no build folder).
+[[maybe_unused]] QString besideMe(const char* name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromUtf8(name);
+}
+
 // A store of n evaluations with splits each (a reaction split and 20 of 5 m).
 void fillStore(Store& store, int n, int splits)
 {
@@ -82,7 +89,7 @@ void writeReports(TD& td, const QString& stub, const QString& path)
 QString stubPath([[maybe_unused]] const QTemporaryDir& dir)
 {
 #ifdef MLQ_PATH
-    return QStringLiteral(MLQ_PATH);
+    return besideMe(MLQ_PATH);
 #else
     const QString p = dir.filePath("mlq.dll");
     QFile f(p);
@@ -129,7 +136,7 @@ void BM_ViewerPdf1000(benchmark::State& state)
     TD& td = dataOf(1000);
     QTemporaryDir out;
     const QString path = out.filePath("impresso.exe");
-    writeReports(td, QStringLiteral(MLQ_PATH), path);
+    writeReports(td, besideMe(MLQ_PATH), path);
     const QString pdf = out.filePath("impresso.pdf");
     for (auto _ : state) {
         QProcess proc;
@@ -201,7 +208,7 @@ void BM_Export1M(benchmark::State& state)
         folder = made.path();
         if (!QFile::exists(QDir(folder).filePath("zarnel.db"))) {
             QProcess gen;
-            gen.start(QStringLiteral(FIXTURE_GEN), {QStringLiteral("-d"), folder, QStringLiteral("-n"), QStringLiteral("1000000")});
+            gen.start(besideMe(FIXTURE_GEN), {QStringLiteral("-d"), folder, QStringLiteral("-n"), QStringLiteral("1000000")});
             if (!gen.waitForFinished(-1) || gen.exitStatus() != QProcess::NormalExit || gen.exitCode() != 0) {
                 state.SkipWithError("fixture-gen failed");
                 return;

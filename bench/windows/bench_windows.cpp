@@ -7,7 +7,7 @@
 // The 1M cases make a store of about 800 MB; pick them with a filter:
 //   bench_windows --benchmark_filter=100k   or   =1M
 // BM_OpenSpreadsheetActions* also reports, in ms, a criterion, "<" and ">",
-// "&Médias", the criteria cleared and the longest PageDown step.
+// "&Médias", the criteria cleared, "&Excluir" and the longest PageDown step.
 // ZARNEL_BENCH_STORES=FOLDER keeps the stores in FOLDER/100000 and
 // FOLDER/1000000 and reuses them in later runs (made when missing).
 // BM_Open*100kPg open the same windows over a PostgreSQL server on a Unix
@@ -31,6 +31,13 @@
 #include <unistd.h>
 
 namespace {
+
+// The programs this bench starts are built beside it (names given at build
+// time, so the compile line holds no build folder).
+QString besideMe(const char* name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QString::fromUtf8(name);
+}
 
 struct FixtureStore {
     QTemporaryDir dir;
@@ -74,7 +81,7 @@ FixtureStore& storeOf(int evaluations, bool server)
         gen.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();
-        gen.start(QStringLiteral(FIXTURE_GEN), {QStringLiteral("-d"), s->path, QStringLiteral("-n"),
+        gen.start(besideMe(FIXTURE_GEN), {QStringLiteral("-d"), s->path, QStringLiteral("-n"),
                                                  QString::number(evaluations)});
         if (!gen.waitForFinished(-1) || gen.exitStatus() != QProcess::NormalExit || gen.exitCode() != 0)
             s->error = QStringLiteral("fixture-gen failed: ") + QString::fromLocal8Bit(gen.readAllStandardError());
@@ -117,7 +124,7 @@ Opening open(const char* program, const QStringList& args, const FixtureStore& s
     std::optional<double> clickMs;
     QElapsedTimer t;
     t.start();
-    child.start(QString::fromUtf8(program), args);
+    child.start(besideMe(program), args);
     bool shown = false;
     while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
         if (!child.canReadLine() && !child.waitForReadyRead(600000) && child.state() != QProcess::NotRunning) {

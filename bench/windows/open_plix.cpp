@@ -3,12 +3,16 @@
 // dados" and reports the time from the click to the spreadsheet painted;
 // "actions" also times, once it is shown, what a user does there: a
 // criterion from the current cell, "<" and ">" on a speed, "&Médias", the
-// criteria cleared, and PageDown through the grid (the longest step).
+// criteria cleared, "&Excluir" (undone afterwards: the stores a run keeps
+// stay whole), and PageDown through the grid (the longest step). The first
+// ">" and "&Médias" read their columns from the store; the "again" figures
+// are the same actions once the columns are held.
 #include "MainWindow.h"
 #include "PlixApp.h"
 #include "WindowProbe.h"
 #include "common/Guard.h"
 #include "data/DBGrid.h"
+#include "data/Store.h"
 #include "data/Table.h"
 #include "spreadsheet/CriteriaGrid.h"
 #include "spreadsheet/DataSpreadsheet.h"
@@ -44,6 +48,9 @@ void timeActions(TForm5& form)
     typeKey(grid, Qt::Key_Greater, QStringLiteral(">"));
     bench::report("greatest_ms", msSince(t));
     t.start();
+    typeKey(grid, Qt::Key_Greater, QStringLiteral(">"));
+    bench::report("greatest_again_ms", msSince(t));
+    t.start();
     typeKey(grid, Qt::Key_Less, QStringLiteral("<"));
     bench::report("least_ms", msSince(t));
     t.start();
@@ -55,6 +62,17 @@ void timeActions(TForm5& form)
     t.start();
     (void)averagesText(grid.table()); // "&Médias" without its text box
     bench::report("averages_ms", msSince(t));
+    t.start();
+    (void)averagesText(grid.table());
+    bench::report("averages_again_ms", msSince(t));
+    {
+        // "&Excluir" as confirmed, on the current evaluation with its splits.
+        Transaction undone(grid.table().store());
+        t.start();
+        deleteEvaluation(grid.table(), form.DBGrid3->table());
+        grid.viewport()->repaint();
+        bench::report("delete_ms", msSince(t));
+    }
     grid.table().first();
     grid.setFocus();
     double longest = 0;

@@ -3,6 +3,7 @@
 // refused with one Portuguese error box that names the file and says the
 // program ends, the exit status is 1, and the store keeps its bytes; or,
 // where nothing is lost by it, the program opens normally.
+#include "HelperPath.h"
 #include "BadFolders.h"
 #include "ProgramUnderTest.h"
 #include "StoreMaker.h"
@@ -109,7 +110,7 @@ class BadStoreTests : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(QFile::exists(QStringLiteral(STORE_LOCKER)));
+        QVERIFY(QFile::exists(helperPath(STORE_LOCKER)));
     }
 
     void badStoreAtStart_data()
@@ -204,7 +205,7 @@ private slots:
 
         QProcess locker;
         if (bad == Bad::ExclusiveLock) {
-            locker.start(QStringLiteral(STORE_LOCKER), {store});
+            locker.start(helperPath(STORE_LOCKER), {store});
             QVERIFY(locker.waitForStarted());
             QTRY_VERIFY_WITH_TIMEOUT(locker.canReadLine() || locker.state() == QProcess::NotRunning, 30000);
             QCOMPARE(locker.readLine().trimmed(), QByteArray("locked"));

@@ -2,6 +2,7 @@
 // a description of 10 KB, NUL bytes, bytes that are not UTF-8, a file that
 // is missing or is a folder. Refusals are Portuguese and leave the store's
 // bytes as they were; what is accepted is stored as read.
+#include "HelperPath.h"
 #include "BadFolders.h"
 #include "StoreMaker.h"
 #include "TestHome.h"
@@ -78,7 +79,7 @@ private slots:
         }
         const QByteArray before = fileDigest(store);
         QProcess p;
-        p.start(QStringLiteral(IMPORT_PROTOCOLS_EXE), {QStringLiteral("-d"), home.path(), file});
+        p.start(helperPath(IMPORT_PROTOCOLS_EXE), {QStringLiteral("-d"), home.path(), file});
         QVERIFY(p.waitForFinished(60000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
         if (!accepted) {

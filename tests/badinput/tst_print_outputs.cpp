@@ -2,6 +2,7 @@
 // without its viewer stub: every failure is one Portuguese error box naming
 // the file; no cut file is left that could pass for a report or an export
 // (an earlier file of that name stays as it was); the store keeps its bytes.
+#include "HelperPath.h"
 #include "BadFolders.h"
 #include "StoreMaker.h"
 #include "TestHome.h"
@@ -254,7 +255,7 @@ private slots:
         p.open();
         const QByteArray before = fileDigest(p.store);
         QProcess locker;
-        locker.start(QStringLiteral(STORE_LOCKER), {p.store});
+        locker.start(helperPath(STORE_LOCKER), {p.store});
         QVERIFY(locker.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(locker.canReadLine() || locker.state() == QProcess::NotRunning, 30000);
         QCOMPARE(locker.readLine().trimmed(), QByteArray("locked"));
@@ -297,7 +298,7 @@ private slots:
         TestHome home;
         makeStore(home.path(), 3, 2);
         const QString exe = home.file(QStringLiteral("print"));
-        QVERIFY(QFile::copy(QStringLiteral(PRINT_EXE), exe));
+        QVERIFY(QFile::copy(helperPath(PRINT_EXE), exe));
         const QByteArray before = fileDigest(home.file(QStringLiteral("zarnel.db")));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

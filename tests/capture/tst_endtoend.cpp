@@ -1,5 +1,6 @@
 // capture-sim, started as the capture service, writes sample sessions into
 // a real block; the idle poll drains it and the handler assembles the tests.
+#include "HelperPath.h"
 #include "CaptureInvariants.h"
 #include "CaptureTestNames.h"
 #include "FakeCaptureUi.h"
@@ -23,8 +24,8 @@ using namespace zarnel;
 using namespace zarnel::test;
 
 namespace {
-const QString kSim = QStringLiteral(CAPTURE_SIM);
-const QString kSessions = QStringLiteral(SESSIONS_DIR);
+const QString kSim = helperPath(CAPTURE_SIM);
+const QString kSessions = qEnvironmentVariable("ZARNEL_TEST_SESSIONS"); // set by CTest
 
 bool startSim(QProcess& sim, const QByteArray& suffix, const QStringList& args)
 {
@@ -73,6 +74,7 @@ private slots:
         QFETCH(QStringList, answers);
         QFETCH(QList<QList<int>>, tests);
 
+        QVERIFY2(!kSessions.isEmpty(), "ZARNEL_TEST_SESSIONS is not set (run through ctest)");
         const QByteArray suffix = privateSuffix();
         QProcess sim;
         QVERIFY(startSim(sim, suffix, {kSessions + u'/' + session}));

@@ -5,6 +5,7 @@
 // error or a busy store, no write is lost, and each program's next re-read
 // shows what the others stored before it.
 #include "ExportFiles.h"
+#include "HelperPath.h"
 #include "SimProcess.h"
 #include "TestStore.h"
 #include <QDeadlineTimer>
@@ -187,14 +188,14 @@ private slots:
 
         const QByteArray suffix = "-conc" + QByteArray::number(::getpid());
         QProcess sim;
-        QVERIFY(startSim(sim, QStringLiteral(CAPTURE_SIM), suffix,
+        QVERIFY(startSim(sim, helperPath(CAPTURE_SIM), suffix,
                          {QStringLiteral("--pace"), QStringLiteral("60"), fx.home.file(QStringLiteral("three.session"))}));
         QStringList seen; // what reached a user
         Program capture(QStringLiteral("plix")), print(QStringLiteral("print")), viewer(QStringLiteral("plixaval"));
         std::array<Program*, 3> programs{&capture, &print, &viewer};
-        capture.start(QStringLiteral(CAPTURE_CHILD), {fx.home.path(), QString::fromLatin1(suffix)});
-        print.start(QStringLiteral(PRINT_CHILD), {});
-        viewer.start(QStringLiteral(VIEWER_CHILD), {});
+        capture.start(helperPath(CAPTURE_CHILD), {fx.home.path(), QString::fromLatin1(suffix)});
+        print.start(helperPath(PRINT_CHILD), {});
+        viewer.start(helperPath(VIEWER_CHILD), {});
 
         QByteArray simOut;
         auto pumpAll = [&] {

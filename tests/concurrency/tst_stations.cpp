@@ -5,6 +5,7 @@
 // test ends up stored whole exactly once, and the server never holds half
 // an evaluation.
 #include "ExportFiles.h"
+#include "HelperPath.h"
 #include "SessionStore.h"
 #include "SimProcess.h"
 #include "TestStore.h"
@@ -236,12 +237,12 @@ struct Station {
     {
         const QString session = folder.filePath(QStringLiteral("sessao.txt"));
         return writeSession(session, tests)
-            && startSim(sim, QStringLiteral(CAPTURE_SIM), suffix,
+            && startSim(sim, helperPath(CAPTURE_SIM), suffix,
                         {QStringLiteral("--pace"), QString::number(paceMs), session});
     }
     void startCapture()
     {
-        proc.start(QStringLiteral(CAPTURE_CHILD), {folder.path(), QString::fromLatin1(suffix), QStringLiteral("watch")},
+        proc.start(helperPath(CAPTURE_CHILD), {folder.path(), QString::fromLatin1(suffix), QStringLiteral("watch")},
                    folder.path());
     }
     QTemporaryDir folder;
@@ -329,8 +330,8 @@ private slots:
         all.push_back(&viewer);
         for (auto& s : stations)
             s->startCapture();
-        print.start(QStringLiteral(PRINT_CHILD), {}, office.path());
-        viewer.start(QStringLiteral(VIEWER_CHILD), {}, office.path());
+        print.start(helperPath(PRINT_CHILD), {}, office.path());
+        viewer.start(helperPath(VIEWER_CHILD), {}, office.path());
         for (Proc* p : all)
             QVERIFY2(waitLine(*p, QStringLiteral("ready"), all), qPrintable(p->name + QStringLiteral(" did not start")));
 

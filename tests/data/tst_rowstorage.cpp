@@ -1,9 +1,11 @@
 // The row storage under a table: the segmented row cache and its eviction,
 // rows read in blocks at the edges of the table and of a sparse filter,
 // column figures and column passes equal to a walk over every row, and rows
-// another program inserts or deletes meanwhile.
+// another program inserts or deletes meanwhile; the numeric columns held in
+// memory answering as a fresh read would, through every kind of write.
 #include "DataFixture.h"
 #include "data/EvaluationTables.h"
+#include "data/ColumnCache.h"
 #include "data/RowCache.h"
 #include "data/Store.h"
 #include "data/Table.h"
@@ -231,6 +233,82 @@ private slots:
         QVERIFY(m.findKey(6000));
         QCOMPARE(m.columnStats(speed).max, 42.0);
         compareStats(m.columnStats(speed), walkedStats(m, speed));
+    }
+
+    void heldColumnsAnswerAsTheStore()
+    {
+        DataFixture fx;
+        Table& m = fx.db->maval();
+        fillEvaluations(m, 5000);
+        const int speed = m.def().indexOf(QStringLiteral("Velocidademaxima"));
+        const int athlete = m.def().indexOf(QStringLiteral("AvaliadoN"));
+        auto maxSpeed = [&] { return m.columnStats(speed).max; };
+        const double before = maxSpeed();
+        compareStats(m.columnStats(speed), walkedStats(m, speed)); // now from memory
+        comparePass(m, {athlete, speed, 0});
+        bool typed = true;
+        m.forEachRow({athlete, speed}, [&](int, const std::vector<QVariant>& v) {
+            typed = typed && v[0].typeId() == QMetaType::Int
+                    && (v[1].isNull() || v[1].typeId() == QMetaType::Double);
+        });
+        QVERIFY(typed); // as the store's values convert, integers stay integers
+
+        // A post through this table, a write rolled back, another program's commit.
+        QVERIFY(m.findKey(100));
+        m.edit();
+        m.fieldByName(QStringLiteral("Velocidademaxima")).setValue(77.0);
+        m.post();
+        QCOMPARE(maxSpeed(), 77.0);
+        {
+            Transaction tx(m.store());
+            QVERIFY(QSqlQuery(m.store().db()).exec(QStringLiteral("UPDATE maval SET Velocidademaxima = 99 WHERE Avaliacao = 300")));
+            QCOMPARE(maxSpeed(), 99.0);
+        }
+        QCOMPARE(maxSpeed(), 77.0);
+        {
+            EvaluationTables other(fx.home.path());
+            QVERIFY(QSqlQuery(other.maval().store().db()).exec(QStringLiteral("UPDATE maval SET Velocidademaxima = 88 WHERE Avaliacao = 200")));
+        }
+        QCOMPARE(maxSpeed(), 88.0);
+        QVERIFY(before < 77.0);
+
+        // A filter on held columns keeps exactly the rows the whole-row path keeps.
+        auto fast = [&](const Record& r) { return r.at(speed).toDouble() >= 8.5 && r.at(athlete).toInt() != 4; };
+        m.setFilterFunc(fast);
+        m.setFiltered(true);
+        const std::vector<Table::Key> whole = m.visibleKeys();
+        QVERIFY(whole.size() > 100 && whole.size() < 5000);
+        m.setFilterScope([&] {
+            Table::FilterScope s;
+            s.allFields = false;
+            s.fields = {speed, athlete};
+            return s;
+        });
+        m.refresh();
+        QCOMPARE(m.visibleKeys(), whole);
+        compareStats(m.columnStats(speed), walkedStats(m, speed));
+    }
+
+    void columnLimit()
+    {
+        DataFixture fx;
+        Table& m = fx.db->maval();
+        fillEvaluations(m, 50);
+        const TableDef& def = m.def();
+        const int speed = def.indexOf(QStringLiteral("Velocidademaxima"));
+        const int kg = def.indexOf(QStringLiteral("Avaliadopesokg"));
+        const int athlete = def.indexOf(QStringLiteral("AvaliadoN"));
+        QVERIFY(ColumnCache::holds(def.fields[speed]) && ColumnCache::holds(def.fields[athlete]));
+        QVERIFY(!ColumnCache::holds(def.fields[def.indexOf(QStringLiteral("AvaliadoNome"))]));
+        ColumnCache cache(2);
+        QVERIFY(!cache.load(m.store(), def, {speed, kg, athlete})); // more than it may hold
+        QVERIFY(cache.load(m.store(), def, {speed, kg}));
+        QCOMPARE(cache.keys().size(), size_t(50));
+        QVERIFY(cache.load(m.store(), def, {athlete})); // the least recently used goes
+        QCOMPARE(cache.columnCount(), size_t(2));
+        QCOMPARE(cache.column(athlete).at(12).toInt(), 13 % 13);
+        QVERIFY(cache.column(speed).at(6).isNull()); // the seventh has no speed
+        QCOMPARE(cache.column(kg).size(), size_t(0)); // gone
     }
 };
 

@@ -2,6 +2,7 @@
 // process, ends as its close box would end it. Status 0, the store whole and
 // closed (no write-ahead log left), and plix keeps a pending test for its
 // next start.
+#include "HelperPath.h"
 #include "CaptureJournal.h"
 #include "MessageEncoder.h"
 #include "SimProcess.h"
@@ -63,7 +64,7 @@ QByteArray sha(const QString& file)
 bool runStoreWriter(const QString& folder, const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral(STORE_WRITER), QStringList{folder} + args);
+    p.start(helperPath(STORE_WRITER), QStringList{folder} + args);
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
@@ -92,9 +93,9 @@ private slots:
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<bool>("pendingTest");
-        QTest::newRow("plix, a test pending") << QStringLiteral(PLIX_EXE) << true;
-        QTest::newRow("print") << QStringLiteral(PRINT_EXE) << false;
-        QTest::newRow("plixaval") << QStringLiteral(PLIXAVAL_EXE) << false;
+        QTest::newRow("plix, a test pending") << helperPath(PLIX_EXE) << true;
+        QTest::newRow("print") << helperPath(PRINT_EXE) << false;
+        QTest::newRow("plixaval") << helperPath(PLIXAVAL_EXE) << false;
     }
 
     void programClosesOnSigterm()
@@ -115,7 +116,7 @@ private slots:
         const QByteArray suffix = "-term" + QByteArray::number(::getpid());
         QProcess sim;
         if (pendingTest)
-            QVERIFY(startSim(sim, QStringLiteral(CAPTURE_SIM), suffix, {}));
+            QVERIFY(startSim(sim, helperPath(CAPTURE_SIM), suffix, {}));
 
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -202,7 +203,7 @@ private slots:
         env.insert(QStringLiteral("ZARNEL_STARTUP_WAIT_MS"), QStringLiteral("0"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(MODAL_CHILD_DIR "/modal_child_") + program, {QStringLiteral("7"), QStringLiteral("105")});
+        p.start(helperPath("modal_child_") + program, {QStringLiteral("7"), QStringLiteral("105")});
         QVERIFY(p.waitForStarted(10000));
         QByteArray said;
         QTRY_VERIFY_WITH_TIMEOUT((said += p.readAllStandardOutput(), said.contains("modal ")

@@ -3,6 +3,7 @@
 // their meaning (plix's window id, a report package's --pdf FILE).
 #include "common/CommandLineInfo.h"
 #include "zarnel_version.h"
+#include "HelperPath.h"
 #include <QProcess>
 #include <QTest>
 #include <vector>
@@ -15,7 +16,7 @@ namespace {
 
 struct Program {
     const char* name;
-    const char* path;
+    const char* path; // file name beside the test
     const char* helpMark; // a phrase of its own help
 };
 
@@ -73,7 +74,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("mark");
         for (const Program& p : kPrograms)
-            QTest::newRow(p.name) << QString::fromUtf8(p.path) << QString::fromUtf8(p.name)
+            QTest::newRow(p.name) << helperPath(p.path) << QString::fromUtf8(p.name)
                                   << QString::fromUtf8(p.helpMark);
     }
 

@@ -3,6 +3,7 @@
 // in the user's data folder (created on first start) or in the lab's folder
 // when the setting asks for it. The rule as a function, and as a real
 // program copied into a folder with and without the installation mark.
+#include "HelperPath.h"
 #include "common/DataFolder.h"
 #include <QDir>
 #include <QFile>
@@ -100,7 +101,7 @@ private slots:
         QVERIFY(root.mkpath(QStringLiteral("prog")) && root.mkpath(QStringLiteral("home"))
                 && root.mkpath(QStringLiteral("chosen")));
         const QString exe = root.filePath(QStringLiteral("prog/fixture-gen"));
-        QVERIFY(QFile::copy(QStringLiteral(FIXTURE_GEN), exe));
+        QVERIFY(QFile::copy(helperPath(FIXTURE_GEN), exe));
         if (marked) {
             QFile mark(root.filePath(QStringLiteral("prog/") + installationMarkName()));
             QVERIFY(mark.open(QIODevice::WriteOnly));

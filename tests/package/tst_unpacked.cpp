@@ -159,10 +159,12 @@ private slots:
     {
         zarnel::test::startWatchdog(540000);
         QVERIFY(root_.isValid());
-        const QStringList debs = QDir(QStringLiteral(PACKAGE_DIR)).entryList({QStringLiteral("zarnel_*.deb")});
+        const QString packageDir = qEnvironmentVariable("ZARNEL_TEST_PACKAGE_DIR"); // set by CTest
+        QVERIFY2(!packageDir.isEmpty(), "ZARNEL_TEST_PACKAGE_DIR is not set (run through ctest)");
+        const QStringList debs = QDir(packageDir).entryList({QStringLiteral("zarnel_*.deb")});
         QCOMPARE(debs.size(), 1);
         QProcess x;
-        x.start(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), QDir(QStringLiteral(PACKAGE_DIR)).filePath(debs.first()),
+        x.start(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), QDir(packageDir).filePath(debs.first()),
                                              root_.path()});
         QVERIFY(x.waitForFinished(120000));
         QCOMPARE(x.exitCode(), 0);

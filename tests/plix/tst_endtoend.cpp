@@ -5,6 +5,7 @@
 // store then holds exactly the expected evaluations. Then the plix
 // executable itself starts, is asked to close through its window, and at its
 // end asks the window named on its command line to close.
+#include "HelperPath.h"
 #include "CloseRequest.h"
 #include "MainWindow.h"
 #include "ModalDriver.h"
@@ -32,9 +33,9 @@ using namespace zarnel::test;
 
 namespace {
 
-const QString kSim = QStringLiteral(CAPTURE_SIM);
-const QString kPlix = QStringLiteral(PLIX_EXE);
-const QString kSession = QStringLiteral(E2E_SESSION);
+const QString kSim = helperPath(CAPTURE_SIM);
+const QString kPlix = helperPath(PLIX_EXE);
+const QString kSession = qEnvironmentVariable("ZARNEL_TEST_E2E_SESSION"); // set by CTest
 
 bool startSim(QProcess& sim, const QByteArray& suffix, const QStringList& args)
 {
@@ -148,6 +149,7 @@ private slots:
             a.post();
         }
         QProcess sim;
+        QVERIFY2(!kSession.isEmpty(), "ZARNEL_TEST_E2E_SESSION is not set (run through ctest)");
         QVERIFY(startSim(sim, suffix, {kSession}));
 
         ModalOperator op({

@@ -1,5 +1,6 @@
 // The report viewer stub: reading packages, drawing commands, and the
 // stub started as a package writing its pages to a PDF.
+#include "HelperPath.h"
 #include "PackageReader.h"
 #include "PageRenderer.h"
 #include "PdfText.h"
@@ -53,7 +54,7 @@ ReportSplit split(int seq, double ms)
 // given numbers of splits.
 QString writeReportPackage(const TestHome& home, const QList<int>& splits)
 {
-    QFile::copy(QStringLiteral(MLQ_PATH), home.file("mlq.dll"));
+    QFile::copy(helperPath(MLQ_PATH), home.file("mlq.dll"));
     ReportPackage p(home.file("mlq.dll"));
     p.starter = nullptr;
     const QString path = home.file("impresso.exe");
@@ -77,7 +78,7 @@ QString writeReportPackage(const TestHome& home, const QList<int>& splits)
 // A list package of 56 rows (one full page and one row more) 150 characters wide.
 QString writeListPackage(const TestHome& home)
 {
-    QFile::copy(QStringLiteral(MLQ_PATH), home.file("mlq.dll"));
+    QFile::copy(helperPath(MLQ_PATH), home.file("mlq.dll"));
     ReportPackage p(home.file("mlq.dll"));
     p.starter = nullptr;
     const QString path = home.file("lista.exe");

@@ -1,4 +1,5 @@
 // sprint-profile: the command line, its table and JSON, and its refusals.
+#include "HelperPath.h"
 #include "ProfileStore.h"
 #include "ProfileReport.h"
 #include "SprintProfileTool.h"
@@ -215,7 +216,7 @@ private slots:
         fill(s);
         s.close();
         QProcess p;
-        p.start(QStringLiteral(SPRINT_PROFILE), {"--help"});
+        p.start(helperPath(SPRINT_PROFILE), {"--help"});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         const QString help = QString::fromUtf8(p.readAllStandardOutput());
@@ -223,7 +224,7 @@ private slots:
                                                "[--model simples|correcao] [--json]\n")));
         QVERIFY(help.contains(QStringLiteral("--model simples|correcao  o modelo (padrão simples)")));
         QVERIFY(help.contains(QStringLiteral("--evaluation N          a avaliação N")));
-        p.start(QStringLiteral(SPRINT_PROFILE), {"--home", s.home.path(), "--evaluation", "7"});
+        p.start(helperPath(SPRINT_PROFILE), {"--home", s.home.path(), "--evaluation", "7"});
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), run({"--home", s.home.path(), "--evaluation", "7"}).out);

@@ -1,6 +1,7 @@
 // The viewer's page "Perfil": figures per run following the evaluation, the
 // graph area showing the model's curve or the athlete's trend, printing, and
 // agreement with sprint-profile on the same evaluation.
+#include "HelperPath.h"
 #include "ProfilePage.h"
 #include "ProfileStore.h"
 #include "ViewerWindow.h"
@@ -95,7 +96,7 @@ struct Viewer {
 QJsonObject toolJson(const QString& home, const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral(SPRINT_PROFILE), QStringList{"--home", home, "--json"} + args);
+    p.start(helperPath(SPRINT_PROFILE), QStringList{"--home", home, "--json"} + args);
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();

@@ -1,9 +1,10 @@
 #pragma once
 // Runs the store writer, a second program writing the store while a test
 // has it open, and waits for it. The including test target defines
-// STORE_WRITER as the writer's path.
+// STORE_WRITER as the writer's file name (found beside the test).
 #include <QProcess>
 #include <QStringList>
+#include "HelperPath.h"
 
 namespace zarnel::test {
 
@@ -11,7 +12,7 @@ namespace zarnel::test {
 inline bool runStoreWriter(const QString& folder, const QStringList& args)
 {
     QProcess p;
-    p.start(QStringLiteral(STORE_WRITER), QStringList{folder} + args);
+    p.start(helperPath(STORE_WRITER), QStringList{folder} + args);
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished();

@@ -3,6 +3,7 @@
 // After every kill the store holds only whole tests, each at most once; at
 // the end every test of the session is stored whole exactly once or was
 // named to the user as lost.
+#include "HelperPath.h"
 #include "CaptureTestNames.h"
 #include "SessionStore.h"
 #include "SimProcess.h"
@@ -38,7 +39,7 @@ private slots:
 
         const QByteArray suffix = privateSuffix();
         QProcess sim;
-        QVERIFY(startSim(sim, QStringLiteral(CAPTURE_SIM), suffix,
+        QVERIFY(startSim(sim, helperPath(CAPTURE_SIM), suffix,
                          {QStringLiteral("--pace"), QStringLiteral("30"), home.file(QStringLiteral("crash.session"))}));
 
         const QString store = home.file(QStringLiteral("zarnel.db"));
@@ -69,7 +70,7 @@ private slots:
         while (!idle) {
             QProcess child;
             child.setProcessChannelMode(QProcess::SeparateChannels);
-            child.start(QStringLiteral(CAPTURE_CHILD), {home.path(), QString::fromLatin1(suffix)});
+            child.start(helperPath(CAPTURE_CHILD), {home.path(), QString::fromLatin1(suffix)});
             QVERIFY2(child.waitForStarted(10000), "the capture path did not start");
             ++restarts;
             const bool lastRound = kills >= wantKills && sessionWritten();

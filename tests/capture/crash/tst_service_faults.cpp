@@ -4,6 +4,7 @@
 // 16384 slots before plix takes anything. Every message the service wrote
 // is taken, every complete test is stored whole once, a cut test is never
 // stored half, and the service's state is told right.
+#include "HelperPath.h"
 #include "CaptureTestNames.h"
 #include "SessionStore.h"
 #include "SimProcess.h"
@@ -21,8 +22,8 @@ using namespace zarnel::test;
 
 namespace {
 
-const QString kSim = QStringLiteral(CAPTURE_SIM);
-const QString kChild = QStringLiteral(CAPTURE_CHILD);
+const QString kSim = helperPath(CAPTURE_SIM);
+const QString kChild = helperPath(CAPTURE_CHILD);
 
 // capture_child as a process, its output lines kept in order.
 class Child {

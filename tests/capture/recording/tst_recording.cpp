@@ -1,6 +1,7 @@
 // Storing a captured test: copied catalogue data, reaction and split rows,
 // the questions about existing evaluations and bad dates, the verify
 // question, and that a failure leaves the store as it was.
+#include "HelperPath.h"
 #include "StoreWriter.h"
 #include "TestStore.h"
 #include "TestRecorder.h"
@@ -138,7 +139,7 @@ bool acceptSplitsAgain(Store& store)
 
 bool startHolder(QProcess& holder, const QString& store, int ms)
 {
-    holder.start(QStringLiteral(STORE_HOLDER), {store, QString::number(ms)});
+    holder.start(helperPath(STORE_HOLDER), {store, QString::number(ms)});
     if (!holder.waitForStarted(10000))
         return false;
     QByteArray said;
@@ -620,7 +621,7 @@ private slots:
         fx.sprint(45);
 
         QProcess holder;
-        holder.start(QStringLiteral(STORE_HOLDER), {fx.db->store().fileName(), QStringLiteral("12000")});
+        holder.start(helperPath(STORE_HOLDER), {fx.db->store().fileName(), QStringLiteral("12000")});
         QVERIFY(holder.waitForStarted(10000));
         QByteArray said;
         QTRY_VERIFY_WITH_TIMEOUT((said += holder.readAllStandardOutput(), said.contains("locked")
