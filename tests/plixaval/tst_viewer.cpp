@@ -369,6 +369,8 @@ void TestViewer::oddEvaluationsNeverStopTheViewer()
 // names the table, the field and the evaluation, however often it is read.
 void TestViewer::wordsForAMassAreNamedOnce()
 {
+    if (serverRun())
+        QSKIP("a server's number column takes no words");
     ViewerRun run;
     fillViewerStore(run.fx);
     QSqlQuery q(run.fx.db->store().db());
