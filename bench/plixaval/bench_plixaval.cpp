@@ -1,6 +1,6 @@
 // The viewer's two everyday moves: another evaluation (splits refreshed, the
 // RAST work table rebuilt, the graph redrawn) and another athlete in a large
-// store.
+// store (100,000 and 1,000,000 evaluations).
 #include "FixtureGenerator.h"
 #include "RastWorkTable.h"
 #include "ViewerWindow.h"
@@ -9,6 +9,7 @@
 #include "data/Metrics.h"
 #include "data/Table.h"
 #include <QApplication>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -99,20 +100,14 @@ void BM_RastRebuild(benchmark::State& state)
 }
 BENCHMARK(BM_RastRebuild)->Unit(benchmark::kMillisecond);
 
-void BM_SwitchAthlete100k(benchmark::State& state)
+// Moves through the athletes of the store in folder: each move refilters the
+// evaluations and shows the athlete's first one.
+void switchAthletes(benchmark::State& state, const QString& folder)
 {
-    static QTemporaryDir dir;
-    static bool built = false;
-    if (!built) {
-        EvaluationTables db(dir.path());
-        FixtureOptions o;
-        o.evaluations = 100000;
-        generateFixture(db.store(), o);
-        built = true;
-    }
-    viewer::TForm1 w(dir.path());
+    viewer::TForm1 w(folder);
     w.FormCreate();
     w.show();
+    QCoreApplication::processEvents();
     Table& aval = w.aval();
     const int athletes = aval.recordCount();
     int row = 0;
@@ -128,7 +123,66 @@ void BM_SwitchAthlete100k(benchmark::State& state)
     if (shown == 0)
         state.SkipWithError("no evaluation shown");
 }
+
+void BM_SwitchAthlete100k(benchmark::State& state)
+{
+    static QTemporaryDir dir;
+    static bool built = false;
+    if (!built) {
+        EvaluationTables db(dir.path());
+        FixtureOptions o;
+        o.evaluations = 100000;
+        generateFixture(db.store(), o);
+        built = true;
+    }
+    switchAthletes(state, dir.path());
+}
 BENCHMARK(BM_SwitchAthlete100k)->Unit(benchmark::kMillisecond);
+
+// A million evaluations take a minute to make: the store is one bench_windows
+// keeps, ZARNEL_BENCH_STORES/1000000 (made by fixture-gen -n 1000000).
+void BM_SwitchAthlete1M(benchmark::State& state)
+{
+    const QString kept = qEnvironmentVariable("ZARNEL_BENCH_STORES");
+    const QString folder = kept.isEmpty() ? QString() : kept + QStringLiteral("/1000000");
+    if (folder.isEmpty() || !QFileInfo::exists(folder + QStringLiteral("/zarnel.db"))) {
+        state.SkipWithError("set ZARNEL_BENCH_STORES to a folder whose 1000000/ holds a 1M store");
+        return;
+    }
+    switchAthletes(state, folder);
+}
+BENCHMARK(BM_SwitchAthlete1M)->Unit(benchmark::kMillisecond);
+
+// Another evaluation of the first athlete's thousands in the 1M store: the
+// splits refreshed, RAST rebuilt when it is a series, the graph redrawn.
+void BM_SwitchEvaluation1M(benchmark::State& state)
+{
+    const QString kept = qEnvironmentVariable("ZARNEL_BENCH_STORES");
+    const QString folder = kept.isEmpty() ? QString() : kept + QStringLiteral("/1000000");
+    if (folder.isEmpty() || !QFileInfo::exists(folder + QStringLiteral("/zarnel.db"))) {
+        state.SkipWithError("set ZARNEL_BENCH_STORES to a folder whose 1000000/ holds a 1M store");
+        return;
+    }
+    viewer::TForm1 w(folder);
+    w.FormCreate();
+    w.show();
+    QCoreApplication::processEvents();
+    QItemSelectionModel* sel = w.evaluationGrid()->selectionModel();
+    const int rows = w.maval().recordCount();
+    int row = 0;
+    int draws = w.drawCount();
+    for (auto _ : state) {
+        row = (row + 997) % rows;
+        sel->select(w.evaluationGrid()->model().index(row, 0),
+                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        w.ViewerIdle();
+        QCoreApplication::processEvents();
+        ++draws;
+    }
+    if (rows < 2 || w.drawCount() != draws)
+        state.SkipWithError("the switch did not redraw");
+}
+BENCHMARK(BM_SwitchEvaluation1M)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
