@@ -91,8 +91,15 @@ void Table::close()
 {
     if (!active())
         return;
-    if (state_ == DataState::Edit || state_ == DataState::Insert)
-        cancel();
+    // Closing never fails, so it is safe while an error unwinds (a recording
+    // whose server went away): the edit is dropped even when the row it
+    // stood on cannot be read back.
+    if (state_ == DataState::Edit || state_ == DataState::Insert) {
+        try {
+            cancel();
+        } catch (...) {
+        }
+    }
     state_ = DataState::Inactive;
     keys_.clear();
     cache_.clear();
@@ -105,8 +112,14 @@ void Table::close()
     qUpdates_.clear();
     qDelete_.reset();
     qBlock_.reset();
-    for (Table* d : details_)
-        d->masterScrolled();
+    for (Table* d : details_) {
+        try {
+            d->masterScrolled();
+        } catch (...) {
+            // The detail shows no rows of a closed master; it re-reads when
+            // the master opens again.
+        }
+    }
     notifyReload();
     emit stateChanged();
 }

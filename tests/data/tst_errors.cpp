@@ -179,6 +179,41 @@ private slots:
         QCOMPARE(told.size(), 1);
     }
 
+    // A recording fails (the server went away) while its background maval
+    // holds a new row, and nothing can be read any more: closing the tables
+    // as the error unwinds drops the edit instead of ending the program.
+    void closingWhileAnErrorUnwindsNeverFails()
+    {
+        DataFixture fx;
+        for (int n = 1; n <= 3; ++n)
+            fx.addEvaluation(n, 2, 162, {{10, 2000}, {10, 1000}});
+        // Another connection takes the table away, as a lost link would.
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(fx.db->store().db(), QStringLiteral("outra"));
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        bool caught = false;
+        try {
+            BackgroundTables bg(*fx.db);
+            bg.maval().last();
+            bg.maval().append();
+            bg.maval().storeChanged(); // re-read once the edit ends
+            QVERIFY(q.exec(QStringLiteral("ALTER TABLE maval RENAME TO maval_fora")));
+            // What the edit's end reads is gone.
+            QVERIFY_THROWS_EXCEPTION(DatasetError, Table(fx.db->store(), bg.maval().def()).open());
+            throw DatasetError(QStringLiteral("O servidor de dados não responde"));
+        } catch (const DatasetError&) {
+            caught = true;
+        }
+        QVERIFY(caught);
+        QVERIFY(q.exec(QStringLiteral("ALTER TABLE maval_fora RENAME TO maval")));
+        q = QSqlQuery();
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("outra"));
+        fx.db->maval().refresh();
+        QCOMPARE(fx.db->maval().recordCount(), 3);
+    }
+
     void layerPhrasesArePortugueseForTheUser_data()
     {
         QTest::addColumn<QString>("thrown");

@@ -23,6 +23,8 @@
 #include "data/EvaluationTables.h"
 #include "tmap.h"
 #include <QCoreApplication>
+#include <exception>
+#include <execinfo.h>
 #include <QThread>
 #include <cstdio>
 #include <memory>
@@ -80,6 +82,13 @@ private:
 
 int main(int argc, char** argv)
 {
+    // An error that escapes an event handler ends the child: say where.
+    std::set_terminate([] {
+        void* frames[64];
+        const int n = backtrace(frames, 64);
+        backtrace_symbols_fd(frames, n, 2);
+        std::abort();
+    });
     QCoreApplication app(argc, argv);
     if (argc < 3) {
         say(QStringLiteral("error usage: capture_child FOLDER SUFFIX [watch]"));
