@@ -140,15 +140,24 @@ void BM_SwitchAthlete100k(benchmark::State& state)
 BENCHMARK(BM_SwitchAthlete100k)->Unit(benchmark::kMillisecond);
 
 // A million evaluations take a minute to make: the store is one bench_windows
-// keeps, ZARNEL_BENCH_STORES/1000000 (made by fixture-gen -n 1000000).
-void BM_SwitchAthlete1M(benchmark::State& state)
+// keeps, ZARNEL_BENCH_STORES/1000000 (made by fixture-gen -n 1000000). Empty,
+// with the benchmark skipped, when there is none.
+QString millionStore(benchmark::State& state)
 {
     const QString kept = qEnvironmentVariable("ZARNEL_BENCH_STORES");
     const QString folder = kept.isEmpty() ? QString() : kept + QStringLiteral("/1000000");
     if (folder.isEmpty() || !QFileInfo::exists(folder + QStringLiteral("/zarnel.db"))) {
         state.SkipWithError("set ZARNEL_BENCH_STORES to a folder whose 1000000/ holds a 1M store");
-        return;
+        return {};
     }
+    return folder;
+}
+
+void BM_SwitchAthlete1M(benchmark::State& state)
+{
+    const QString folder = millionStore(state);
+    if (folder.isEmpty())
+        return;
     switchAthletes(state, folder);
 }
 BENCHMARK(BM_SwitchAthlete1M)->Unit(benchmark::kMillisecond);
@@ -157,12 +166,9 @@ BENCHMARK(BM_SwitchAthlete1M)->Unit(benchmark::kMillisecond);
 // splits refreshed, RAST rebuilt when it is a series, the graph redrawn.
 void BM_SwitchEvaluation1M(benchmark::State& state)
 {
-    const QString kept = qEnvironmentVariable("ZARNEL_BENCH_STORES");
-    const QString folder = kept.isEmpty() ? QString() : kept + QStringLiteral("/1000000");
-    if (folder.isEmpty() || !QFileInfo::exists(folder + QStringLiteral("/zarnel.db"))) {
-        state.SkipWithError("set ZARNEL_BENCH_STORES to a folder whose 1000000/ holds a 1M store");
+    const QString folder = millionStore(state);
+    if (folder.isEmpty())
         return;
-    }
     viewer::TForm1 w(folder);
     w.FormCreate();
     w.show();
