@@ -16,6 +16,15 @@ namespace zarnel {
 namespace {
 // Lower case: a server's names are, and SQLite's compare without case.
 QString quoted(const QString& n) { return QLatin1Char('"') + n.toLower() + QLatin1Char('"'); }
+
+// The stored fields' columns, in the order every row query lists them.
+QStringList storedColumns(const TableDef& def, const std::vector<int>& stored)
+{
+    QStringList cols;
+    for (int i : stored)
+        cols << quoted(def.fields[i].name);
+    return cols;
+}
 } // namespace
 
 QStringList Table::keyColumns() const
@@ -74,9 +83,7 @@ std::optional<Record> Table::lookup(const QVariantList& key) const
 {
     if (readOnly() || key.isEmpty())
         return std::nullopt;
-    QStringList cols, where;
-    for (int i : storedIdx_)
-        cols << quoted(def_.fields[i].name);
+    QStringList cols = storedColumns(def_, storedIdx_), where;
     const QStringList keyCols = keyColumns();
     for (qsizetype i = 0; i < key.size() && i < keyCols.size(); ++i)
         where << keyCols[i] + QStringLiteral("=?");
@@ -196,9 +203,7 @@ void Table::prefetch(int row) const
     }
     std::unique_ptr<QSqlQuery> listQuery;
     if (!list.isEmpty()) {
-        QStringList cols;
-        for (int i : storedIdx_)
-            cols << quoted(def_.fields[i].name);
+        QStringList cols = storedColumns(def_, storedIdx_);
         const QStringList keyCols = keyColumns();
         cols << keyCols;
         const QString where = keyIdx_.size() == 2
@@ -210,9 +215,7 @@ void Table::prefetch(int row) const
                                  .arg(cols.join(QLatin1Char(',')), quoted(def_.name), where)))
             return;
     } else if (!qBlock_) {
-        QStringList cols;
-        for (int i : storedIdx_)
-            cols << quoted(def_.fields[i].name);
+        QStringList cols = storedColumns(def_, storedIdx_);
         const QStringList keyCols = keyColumns();
         cols << keyCols;
         const QString range = keyIdx_.size() == 2
@@ -324,8 +327,7 @@ void Table::loadKeys()
     const QStringList keyCols = keyColumns();
     QStringList cols;
     if (scan) {
-        for (int i : storedIdx_)
-            cols << quoted(def_.fields[i].name);
+        cols = storedColumns(def_, storedIdx_);
         cols << keyCols;
     }
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg((scan ? cols : keyCols).join(QLatin1Char(',')), quoted(def_.name));
@@ -412,9 +414,7 @@ void Table::loadGroups(qint64 wanted) const
     groupsStamp_ = store_.writeStamp();
     // The values are the master's stored integers, written as literals:
     // binding 64 parameters per block costs more than the read itself.
-    QStringList cols, list;
-    for (int i : storedIdx_)
-        cols << quoted(def_.fields[i].name);
+    QStringList cols = storedColumns(def_, storedIdx_), list;
     const QStringList keyCols = keyColumns();
     cols << keyCols;
     for (qint64 v : values) {
