@@ -19,6 +19,11 @@ std::unique_ptr<Store> EvaluationTables::openStore(const QString& folder)
 }
 
 EvaluationTables::EvaluationTables(const QString& folder, bool linkDetail, QObject* parent)
+    : EvaluationTables(folder, linkDetail, Setup(), parent)
+{
+}
+
+EvaluationTables::EvaluationTables(const QString& folder, bool linkDetail, const Setup& setup, QObject* parent)
     : QObject(parent), store_(openStore(folder))
 {
     protocolos_ = new Table(*store_, schema::protocolos(), this);
@@ -35,10 +40,21 @@ EvaluationTables::EvaluationTables(const QString& folder, bool linkDetail, QObje
     rules::attachSplitRules(*saval_);
     if (linkDetail)
         saval_->setMaster(maval_, QStringLiteral("Avaliacao"), QStringLiteral("Avaliacao"));
+    if (setup)
+        setup(*this);
 
     protocolos_->open();
     grupos_->open();
     avaliados_->open();
+    if (!pending_)
+        openEvaluations();
+}
+
+void EvaluationTables::openEvaluations()
+{
+    // Tried once: a failure is told by the caller and the tables stay as
+    // Table::open left them, as after a failed refresh.
+    pending_ = false;
     maval_->open();
     saval_->open();
 }
@@ -50,6 +66,7 @@ EvaluationTables::~EvaluationTables()
 
 void EvaluationTables::closeAll()
 {
+    pending_ = false; // closed before it was ever opened
     for (Table* t : {maval_, saval_, avaliados_, grupos_, protocolos_})
         if (t)
             t->close();

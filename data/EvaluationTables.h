@@ -4,6 +4,7 @@
 #include "Store.h"
 #include "Table.h"
 #include <QObject>
+#include <functional>
 #include <memory>
 
 namespace zarnel {
@@ -15,14 +16,31 @@ public:
     // StoreError. With linkDetail, saval follows maval.
     explicit EvaluationTables(const QString& folder = QString(), bool linkDetail = true,
                               QObject* parent = nullptr);
+    // What a program sets on the tables (filters, openEvaluationsLater)
+    // before any of them reads the store: a million evaluations are then
+    // read once, as the program shows them.
+    using Setup = std::function<void(EvaluationTables&)>;
+    EvaluationTables(const QString& folder, bool linkDetail, const Setup& setup, QObject* parent = nullptr);
     ~EvaluationTables() override;
 
     Store& store() { return *store_; }
     Table& protocolos() { return *protocolos_; }
     Table& grupos() { return *grupos_; }
     Table& avaliados() { return *avaliados_; }
-    Table& maval() { return *maval_; }
-    Table& saval() { return *saval_; }
+    Table& maval() { openPending(); return *maval_; }
+    Table& saval() { openPending(); return *saval_; }
+
+    // From a Setup: maval and saval are not opened with the others but when
+    // first asked for, or at openPending(), so a window that does not show
+    // them paints before their keys are read.
+    void openEvaluationsLater() { pending_ = true; }
+    // Opens maval and saval when they were left for later; once. Throws
+    // DatasetError as Table::open does.
+    void openPending()
+    {
+        if (pending_)
+            openEvaluations();
+    }
 
     // Closes maval, saval, avaliados, grupos, protocolos in this order.
     void closeAll();
@@ -40,7 +58,9 @@ public:
     void storeChanged();
 
 private:
+    void openEvaluations();
     std::unique_ptr<Store> store_;
+    bool pending_ = false;
     // Tables are QObject children; raw pointers are views.
     Table* protocolos_ = nullptr;
     Table* grupos_ = nullptr;

@@ -20,6 +20,7 @@
 #include "ToolbarIcons.h"
 #include "charts/ChartWindow.h"
 #include "spreadsheet/DataSpreadsheet.h"
+#include "common/AfterFirstPaint.h"
 #include "common/TextBox.h"
 #include "common/Dialogs.h"
 #include "common/Guard.h"
@@ -52,7 +53,10 @@ constexpr int kPendingBonus = 100000;
 
 TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent)
-    , tables_(std::make_unique<EvaluationTables>(programFolder()))
+    // The main window shows no evaluation: their keys (a million, say) are
+    // read once it is painted (FormCreate), or when first asked for.
+    , tables_(std::make_unique<EvaluationTables>(programFolder(), true,
+                                                 [](EvaluationTables& t) { t.openEvaluationsLater(); }))
     , journal_(std::make_unique<CaptureJournal>(tables_->store()))
     , others_(this, [this] { return captureWindows(); })
     , arguments_(arguments)
@@ -138,6 +142,7 @@ bool TForm1::FormCreate()
     // manager to do it.
     if (const QScreen* s = screen())
         setGeometry(s->availableGeometry());
+    AfterFirstPaint::run(this, [this] { guarded(this, [this] { tables_->openPending(); }); });
     showMaximized();
     repaint();
     // 10.

@@ -89,6 +89,33 @@ void fitColumnsInto(DBGrid* grid, int outerWidth)
     }
 }
 
+// mavalFilterRecord: the current athlete's evaluations. Set before maval
+// first reads the store, so its keys are read for one athlete only, never
+// for every stored evaluation. The field is found once.
+void filterByAthlete(EvaluationTables& tables)
+{
+    const Table& athletes = tables.avaliados();
+    Table& m = tables.maval();
+    const int field = m.def().indexOf(QStringLiteral("AvaliadoN"));
+    m.setFilterFunc([&athletes, field](const Record& r) {
+        if (!athletes.active() || athletes.isEmpty())
+            return false;
+        return r.at(field).toInt() == athletes.current().asInteger(QStringLiteral("Avaliado"));
+    });
+    // The filter reads the athlete field alone, and the store's athlete
+    // index finds the rows it can accept.
+    m.setFilterScope([&athletes, field] {
+        Table::FilterScope scope;
+        scope.allFields = false;
+        scope.fields = {field};
+        if (athletes.active() && !athletes.isEmpty())
+            scope.where.push_back({field, StoreCondition::Op::Equal,
+                                   qlonglong(athletes.current().asInteger(QStringLiteral("Avaliado")))});
+        return scope;
+    });
+    m.setFiltered(true);
+}
+
 void present(Field& f, const QString& label, int width, const QString& format)
 {
     if (!label.isNull())
@@ -104,7 +131,7 @@ void present(Field& f, const QString& label, int width, const QString& format)
 TForm1::TForm1(const QString& folder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      tables_(std::make_unique<EvaluationTables>(folder, true)),
+      tables_(std::make_unique<EvaluationTables>(folder, true, filterByAthlete)),
       canvas_(GraphWidth, GraphHeight, ChartVariant::Viewer)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -118,27 +145,6 @@ TForm1::TForm1(const QString& folder, QWidget* parent)
     Table& a = aval();
     Table& m = maval();
     a.afterScroll = [this](Table&) { avalAfterScroll(); };
-    // mavalFilterRecord: the current athlete's evaluations. The field is
-    // found once: the filter runs over every stored evaluation.
-    m.setFilterFunc([this, field = m.def().indexOf(QStringLiteral("AvaliadoN"))](const Record& r) {
-        const Table& athletes = aval();
-        if (!athletes.active() || athletes.isEmpty())
-            return false;
-        return r.at(field).toInt() == athletes.current().asInteger(QStringLiteral("Avaliado"));
-    });
-    // The filter reads the athlete field alone, and the store's athlete
-    // index finds the rows it can accept.
-    m.setFilterScope([this, field = m.def().indexOf(QStringLiteral("AvaliadoN"))] {
-        Table::FilterScope scope;
-        scope.allFields = false;
-        scope.fields = {field};
-        const Table& athletes = aval();
-        if (athletes.active() && !athletes.isEmpty())
-            scope.where.push_back({field, StoreCondition::Op::Equal,
-                                   qlonglong(athletes.current().asInteger(QStringLiteral("Avaliado")))});
-        return scope;
-    });
-    m.setFiltered(true);
     m.afterScroll = [this](Table&) { mavalAfterScroll(); };
     // The viewer's question comes before the store's own rules.
     m.beforePost = [this, rule = m.beforePost](Table& t) {

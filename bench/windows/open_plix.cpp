@@ -1,6 +1,7 @@
 // bench_windows' child for plix: runs plix's own start-up. "main" reports
 // when the main window is painted; "spreadsheet" then clicks "Planilha de
-// dados" and reports the time from the click to the spreadsheet painted;
+// dados" (after the work the start-up queued behind its first paint) and
+// reports the time from the click to the spreadsheet painted;
 // "actions" also times, once it is shown, what a user does there: a
 // criterion from the current cell, "<" and ">" on a speed, "&Médias", the
 // criteria cleared, "&Excluir" (undone afterwards: the stores a run keeps
@@ -112,12 +113,17 @@ int main(int argc, char** argv)
                                          main->close();
                                          return;
                                      }
-                                     app.installEventFilter(&sheetProbe);
-                                     click.start();
-                                     // The menu item, as a user clicks it; returns when the
-                                     // spreadsheet closes.
-                                     main->Planilhadedados1->trigger();
-                                     main->close();
+                                     // The click comes after the work the start-up queued
+                                     // behind its first paint (plix reads the evaluations
+                                     // then), as a user's click does.
+                                     QTimer::singleShot(0, main, [&, main] {
+                                         app.installEventFilter(&sheetProbe);
+                                         click.start();
+                                         // The menu item, as a user clicks it; returns when
+                                         // the spreadsheet closes.
+                                         main->Planilhadedados1->trigger();
+                                         main->close();
+                                     });
                                  });
     app.installEventFilter(&mainProbe);
     return runPlix(app);
