@@ -10,6 +10,7 @@ class QWidget;
 namespace zarnel {
 
 class AfterFirstPaint : public QObject {
+    Q_OBJECT
 public:
     // A child of window; gone once the work ran.
     static void run(QWidget* window, std::function<void()> work);

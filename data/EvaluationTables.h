@@ -34,6 +34,7 @@ public:
     // first asked for, or at openPending(), so a window that does not show
     // them paints before their keys are read.
     void openEvaluationsLater() { pending_ = true; }
+    bool evaluationsPending() const { return pending_; }
     // Opens maval and saval when they were left for later; once. Throws
     // DatasetError as Table::open does.
     void openPending()

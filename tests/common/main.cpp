@@ -9,6 +9,7 @@ int runTextBoxTests(int argc, char** argv);
 int runTranslationTests(int argc, char** argv);
 int runDialogsTests(int argc, char** argv);
 int runTerminationTests(int argc, char** argv);
+int runAfterFirstPaintTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -21,5 +22,6 @@ int main(int argc, char** argv)
     failed += runTranslationTests(argc, argv);
     failed += runDialogsTests(argc, argv);
     failed += runTerminationTests(argc, argv);
+    failed += runAfterFirstPaintTests(argc, argv);
     return failed;
 }

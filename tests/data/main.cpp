@@ -22,6 +22,7 @@ QObject* makeRowGoneTest();
 QObject* makeKeyBlockTest();
 QObject* makeServerTest();
 QObject* makeRowStorageTest();
+QObject* makeOpeningTest();
 
 int main(int argc, char** argv)
 {
@@ -46,6 +47,7 @@ int main(int argc, char** argv)
     tests.emplace_back(makeKeyBlockTest());
     tests.emplace_back(makeServerTest());
     tests.emplace_back(makeRowStorageTest());
+    tests.emplace_back(makeOpeningTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);

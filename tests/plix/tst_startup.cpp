@@ -5,6 +5,7 @@
 #include "PlixApp.h"
 #include "PlixFixture.h"
 #include "StartupWait.h"
+#include "common/AfterFirstPaint.h"
 #include "data/EvaluationTables.h"
 #include "data/Store.h"
 #include <QAction>
@@ -62,6 +63,46 @@ private slots:
         QCOMPARE(fx.w->BitBtn1->text(), QStringLiteral("Iniciar &Captura"));
         QCOMPARE(fx.w->Capturar1->text(), QStringLiteral("&Capturar"));
         QVERIFY(fx.w->pollRunning());
+    }
+
+    // The main window shows no evaluation: they are read once it has been
+    // painted, with nothing asked, and what another program stored before
+    // then shows. A user who asks for them at once has them at once, and the
+    // read after the paint does not move them again.
+    void evaluationsAreReadAfterTheFirstPaint_data()
+    {
+        QTest::addColumn<bool>("askedAtOnce");
+        QTest::newRow("nothing asked") << false;
+        QTest::newRow("asked before the paint") << true;
+    }
+    void evaluationsAreReadAfterTheFirstPaint()
+    {
+        QFETCH(bool, askedAtOnce);
+        PlixFixture fx;
+        auto store = [&fx](int evaluation) {
+            EvaluationTables other(fx.home.path());
+            QSqlQuery q(other.store().db());
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO maval (Avaliacao) VALUES (%1)").arg(evaluation)));
+        };
+        store(4);
+        QVERIFY(fx.start());
+        EvaluationTables& tables = fx.w->tables();
+        QVERIFY(tables.evaluationsPending());
+        QVERIFY(tables.avaliados().active());
+        store(9);
+        if (askedAtOnce) {
+            Table& m = tables.maval();
+            QVERIFY(m.active());
+            m.last();
+        }
+        // The work queued by the paint has run once its helper is gone.
+        QTRY_VERIFY(!fx.w->findChild<AfterFirstPaint*>());
+        QVERIFY(!tables.evaluationsPending());
+        Table& m = tables.maval();
+        QVERIFY(m.active());
+        QCOMPARE(m.recordCount(), 2);
+        QCOMPARE(m.fieldByName(QStringLiteral("Avaliacao")).asInteger(), askedAtOnce ? 9 : 4);
+        QVERIFY(fx.dialogs.calls().isEmpty());
     }
 
     void windowAndProcessSettings()
