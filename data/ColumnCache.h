@@ -27,7 +27,7 @@ public:
     // One field's values in the order of keys(), as the table converts them.
     using Column = HeldColumn;
 
-    explicit ColumnCache(size_t columnLimit = 8) : limit_(columnLimit) {}
+    explicit ColumnCache(size_t columnLimit = 10) : limit_(columnLimit) {}
     ~ColumnCache();
     ColumnCache(const ColumnCache&) = delete;
     ColumnCache& operator=(const ColumnCache&) = delete;

@@ -5,29 +5,15 @@
 #include <algorithm>
 #include <memory>
 #include <sqlite3.h>
-#ifdef __linux__
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
 
 namespace zarnel {
 
 namespace {
 
-// Yields the cores to the window's thread: the read is worth having soon,
-// not at the price of a stalled grid.
-void lowerThreadPriority()
-{
-#ifdef __linux__
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-#endif
-}
-
 std::optional<ColumnReadAhead::Columns> readColumns(const QString& file, const TableDef& def, const QString& select,
                                                     int keyColumns, const std::vector<int>& fields,
                                                     const std::atomic<bool>& cancel)
 {
-    lowerThreadPriority();
     sqlite3* raw = nullptr;
     const QByteArray name = file.toUtf8();
     const int rc = sqlite3_open_v2(name.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
