@@ -6,10 +6,15 @@
 // is as it was read: any write through this connection or a commit by
 // another program (Store::writeStamp, Store::dataVersion) drops it, and the
 // next use reads again, so results are always those of a fresh read.
+// Columns a window will want can be read ahead in a thread of its own
+// (readAhead); the next load takes them, or waits for them, instead of
+// reading the store itself.
+#include "ColumnReadAhead.h"
 #include "FieldDef.h"
+#include "HeldColumn.h"
 #include "TableScan.h"
-#include <QVariant>
 #include <list>
+#include <memory>
 #include <vector>
 
 namespace zarnel {
@@ -19,26 +24,13 @@ class Store;
 class ColumnCache {
 public:
     using Key = TableScan::Key;
-
     // One field's values in the order of keys(), as the table converts them.
-    class Column {
-    public:
-        QVariant at(size_t row) const
-        {
-            if (empty_[row])
-                return QVariant();
-            return integer_ ? QVariant(int(values_[row])) : QVariant(values_[row]);
-        }
-        size_t size() const { return values_.size(); }
+    using Column = HeldColumn;
 
-    private:
-        friend class ColumnCache;
-        std::vector<double> values_;
-        std::vector<bool> empty_;
-        bool integer_ = false;
-    };
-
-    explicit ColumnCache(size_t columnLimit = 8) : limit_(columnLimit) {}
+    explicit ColumnCache(size_t columnLimit = 10) : limit_(columnLimit) {}
+    ~ColumnCache();
+    ColumnCache(const ColumnCache&) = delete;
+    ColumnCache& operator=(const ColumnCache&) = delete;
 
     // Whether a field's values can be held: stored integer and number fields.
     static bool holds(const FieldDef& f);
@@ -54,18 +46,33 @@ public:
     const std::vector<Key>& keys() const { return keys_; }
     const Column& column(int field) const;
 
+    // Starts reading the keys and the given fields (those it holds, no more
+    // than the limit) in the background, unless they are held as the store
+    // is now or such a read is under way. The shared file store only,
+    // outside a transaction; nothing happens otherwise.
+    void readAhead(Store& store, const TableDef& def, const std::vector<int>& fields);
+    // A read ahead not taken yet; one still running.
+    bool hasReadAhead() const { return ahead_ != nullptr; }
+    bool readingAhead() const { return ahead_ && !ahead_->finished(); }
+
     void clear();
     size_t columnCount() const { return columns_.size(); }
     size_t columnLimit() const { return limit_; }
 
 private:
     bool fresh(Store& store) const;
+    std::vector<int> promote(const std::vector<int>& fields);
+    void takeReadAhead(Store& store, const std::vector<int>& missing);
+    void keep(quint64 stamp, qint64 version, std::vector<Key>&& keys, std::vector<int> fields,
+              std::vector<Column>&& columns);
+    void trim();
     size_t limit_;
     bool valid_ = false;
     quint64 stamp_ = 0;
     qint64 version_ = 0;
     std::vector<Key> keys_;
     std::list<std::pair<int, Column>> columns_; // most recently used first
+    std::unique_ptr<ColumnReadAhead> ahead_;
 };
 
 } // namespace zarnel

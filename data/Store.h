@@ -71,6 +71,7 @@ public:
     const QString& fileName() const { return fileName_; }
     const QString& connectionName() const { return connection_; }
     bool isServer() const { return server_ != nullptr; }
+    Durability durability() const { return durability_; }
     // The station's own data folder (the file's folder on SQLite).
     const QString& localFolder() const { return localFolder_; }
     // Whether the server answers now, reconnecting when the link was lost

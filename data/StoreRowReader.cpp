@@ -25,14 +25,25 @@ StoreRowReader::StoreRowReader(Store& store, const QString& select, const QStrin
     const QVariant h = store.db().driver()->handle();
     sqlite3* db = h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0 ? *static_cast<sqlite3* const*>(h.data())
                                                                           : nullptr;
+    prepare(db, select);
+}
+
+StoreRowReader::StoreRowReader(void* sqliteConnection, const QString& select, const QString& table) : table_(table)
+{
+    prepare(sqliteConnection, select);
+}
+
+void StoreRowReader::prepare(void* sqliteConnection, const QString& select)
+{
+    auto* db = static_cast<sqlite3*>(sqliteConnection);
     if (!db)
-        throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: conexão indisponível").arg(table));
+        throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: conexão indisponível").arg(table_));
     const QByteArray sql = select.toUtf8();
     sqlite3_stmt* st = nullptr;
     const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
-        throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: %2").arg(table, sqliteErrorText(rc)));
+        throw DatasetError(QStringLiteral("Erro ao ler a tabela %1: %2").arg(table_, sqliteErrorText(rc)));
     }
     statement_ = st;
 }

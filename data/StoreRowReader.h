@@ -18,6 +18,9 @@ class StoreRowReader {
 public:
     // Prepares the statement. Throws DatasetError naming table.
     StoreRowReader(Store& store, const QString& select, const QString& table);
+    // The same over an SQLite connection (sqlite3*) of the caller's own, such
+    // as a reading thread's.
+    StoreRowReader(void* sqliteConnection, const QString& select, const QString& table);
     ~StoreRowReader();
     StoreRowReader(const StoreRowReader&) = delete;
     StoreRowReader& operator=(const StoreRowReader&) = delete;
@@ -39,6 +42,7 @@ public:
     QByteArrayView utf8(int column) const;
 
 private:
+    void prepare(void* sqliteConnection, const QString& select);
     QString table_;
     void* statement_ = nullptr; // sqlite3_stmt*
     std::unique_ptr<QSqlQuery> server_; // on a server store

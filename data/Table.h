@@ -144,6 +144,16 @@ public:
     // detail is read in one pass over just those columns.
     using ColumnFunc = std::function<void(int row, const std::vector<QVariant>& values)>;
     void forEachRow(const std::vector<int>& fields, const ColumnFunc& each) const;
+    // The same for integer and number fields taken as numbers, an empty
+    // value as 0 (what QVariant::toDouble gives): a large table's columns
+    // held in memory are walked without a value made for each cell.
+    using NumberFunc = std::function<void(int row, const double* values)>;
+    void forEachNumber(const std::vector<int>& fields, const NumberFunc& each) const;
+    // Starts reading these integer and number fields of a table that is no
+    // detail in the background (see ColumnCache::readAhead), so that the
+    // figures and filters a window offers over them answer at once.
+    void readColumnsAhead(const std::vector<int>& fields) const;
+    bool readingColumnsAhead() const { return columnCache_.readingAhead(); }
 
     // Rows other than the current one (grids, filters). row in [0, recordCount).
     Record recordAt(int row) const;

@@ -173,6 +173,58 @@ void Table::forEachRow(const std::vector<int>& fields, const ColumnFunc& each) c
         rowsByCache(fields, each);
 }
 
+void Table::forEachNumber(const std::vector<int>& fields, const NumberFunc& each) const
+{
+    if (!active())
+        return;
+    const bool stored = std::all_of(fields.begin(), fields.end(), [&](int f) {
+        return f >= 0 && f < fieldCount() && !def_.fields[f].calculated;
+    });
+    std::vector<double> values(fields.size());
+    if (!(stored && scanUsable() && keys_.size() > RowCache::kDefaultRowLimit && heldColumns(fields))) {
+        forEachRow(fields, [&](int row, const std::vector<QVariant>& v) {
+            for (size_t c = 0; c < fields.size(); ++c)
+                values[c] = v[c].toDouble();
+            each(row, values.data());
+        });
+        return;
+    }
+    // As rowsByScan merges them: the visible keys and the held ones, both
+    // in key order.
+    const std::vector<Key>& all = columnCache_.keys();
+    std::vector<const ColumnCache::Column*> cols;
+    for (int f : fields)
+        cols.push_back(&columnCache_.column(f));
+    size_t i = 0;
+    for (size_t row = 0; row < keys_.size(); ++row) {
+        const Key& k = keys_[row];
+        while (i < all.size() && all[i] < k)
+            ++i;
+        if (int(row) == row_ && state_ == DataState::Edit) {
+            for (size_t c = 0; c < fields.size(); ++c)
+                values[c] = current_.at(fields[c]).toDouble();
+        } else if (i < all.size() && all[i] == k) {
+            for (size_t c = 0; c < fields.size(); ++c)
+                values[c] = cols[c]->number(i);
+        } else {
+            // Removed by another program: empty but its key.
+            for (size_t c = 0; c < fields.size(); ++c) {
+                values[c] = 0;
+                for (size_t j = 0; j < keyIdx_.size() && j < 2; ++j)
+                    if (fields[c] == keyIdx_[j])
+                        values[c] = int(k[j]);
+            }
+        }
+        each(int(row), values.data());
+    }
+}
+
+void Table::readColumnsAhead(const std::vector<int>& fields) const
+{
+    if (active() && scanUsable())
+        columnCache_.readAhead(store_, def_, fields);
+}
+
 Table::ColumnStats Table::columnStats(int field) const
 {
     ColumnStats st;

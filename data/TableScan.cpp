@@ -113,6 +113,14 @@ std::vector<TableScan::Key> TableScan::keys(const std::vector<StoreCondition>& w
     return out;
 }
 
+QString TableScan::columnsSelect(const std::vector<int>& fields) const
+{
+    QStringList cols = keyColumns();
+    for (int i : fields)
+        cols << quoted(def_.fields[i].name);
+    return select(cols, {}, true);
+}
+
 void TableScan::rows(const std::vector<int>& fields, const std::vector<StoreCondition>& where,
                      const RowFunc& each, Order order) const
 {

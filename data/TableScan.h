@@ -45,6 +45,9 @@ public:
 
     // The key columns as statements name them.
     QStringList keyColumns() const;
+    // The SELECT of the keys and then the given stored fields of every row,
+    // in key order, as rows() reads them (for a column pass).
+    QString columnsSelect(const std::vector<int>& fields) const;
     // The WHERE clause of the conditions ("" when none). Numbers only, as
     // literals: no outside text reaches the statement.
     QString whereClause(const std::vector<StoreCondition>& where) const;

@@ -2,6 +2,7 @@
 #include "CriteriaFilter.h"
 #include "CriteriaGrid.h"
 #include "SheetActions.h"
+#include "SheetColumnsAhead.h"
 #include "SplitEditing.h"
 #include "catalogues/EvaluationEditor.h"
 #include "catalogues/FieldDisplay.h"
@@ -139,6 +140,7 @@ TForm5::TForm5(EvaluationTables& tables, CriteriaList& criteria, SearchState& se
     saval_.fieldByName(QStringLiteral("Ms")).setTag(1);
 
     buildGrids();
+    new SheetColumnsAhead(*DBGrid1, *criteria_, this);
     rules::setReactionHook(saval_, [this](int ms) { showReaction(ms); });
 
     Timer1 = new QTimer(this);

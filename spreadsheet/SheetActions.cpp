@@ -7,13 +7,19 @@
 
 namespace zarnel {
 
-QString averagesText(Table& maval)
+std::vector<int> averagedFields(const Table& maval)
 {
     static const char* const names[7] = {"Velocidademaxima", "Velocidademinima", "Velocidademedia", "Aceleracaomaxima",
                                          "Aceleracaominima", "Aceleracaomedia", "fadiga"};
-    std::array<int, 7> idx{};
-    for (int i = 0; i < 7; ++i)
-        idx[size_t(i)] = maval.fieldByName(QString::fromLatin1(names[i])).index();
+    std::vector<int> idx;
+    for (const char* name : names)
+        idx.push_back(maval.fieldByName(QString::fromLatin1(name)).index());
+    return idx;
+}
+
+QString averagesText(Table& maval)
+{
+    const std::vector<int> idx = averagedFields(maval);
     std::array<float, 7> sum{};
     int count = 0;
     maval.disableControls();
@@ -21,9 +27,9 @@ QString averagesText(Table& maval)
         maval.first();
         // The seven columns alone, in row order: the sums come out as a
         // walk over the rows makes them.
-        maval.forEachRow(std::vector<int>(idx.begin(), idx.end()), [&](int, const std::vector<QVariant>& v) {
+        maval.forEachNumber(idx, [&](int, const double* v) {
             for (int i = 0; i < 7; ++i)
-                sum[size_t(i)] = float(double(sum[size_t(i)]) + v[size_t(i)].toDouble()); // empty reads 0
+                sum[size_t(i)] = float(double(sum[size_t(i)]) + v[i]); // empty reads 0
             ++count;
         });
         if (count > 0)
@@ -60,11 +66,11 @@ int extremeEvaluation(Table& maval, int field, bool greatest)
     const int keyField = maval.fieldByName(QStringLiteral("Avaliacao")).index();
     int bestKey = -1;
     double best = 0;
-    maval.forEachRow({field, keyField}, [&](int row, const std::vector<QVariant>& v) {
-        const double d = v[0].toDouble();
+    maval.forEachNumber({field, keyField}, [&](int row, const double* v) {
+        const double d = v[0];
         if (row == 0 || (greatest ? d > best : d < best)) {
             best = d;
-            bestKey = v[1].toInt();
+            bestKey = int(v[1]);
         }
     });
     return bestKey;

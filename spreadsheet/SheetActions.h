@@ -3,6 +3,7 @@
 // window: the averages text, the jump to a column's extreme, deleting an
 // evaluation with its splits.
 #include <QString>
+#include <vector>
 
 namespace zarnel {
 
@@ -12,6 +13,8 @@ class Table;
 // stays current) and builds the text of the seven means (single precision
 // sums, as the figures were summed before).
 QString averagesText(Table& maval);
+// The seven fields it averages, in the order of the text.
+std::vector<int> averagedFields(const Table& maval);
 
 // Whether "<" and ">" work on a field (the integer and floating-point ones).
 bool extremeAllowed(const Table& maval, int field);

@@ -5,9 +5,12 @@
 // "actions" also times, once it is shown, what a user does there: a
 // criterion from the current cell, "<" and ">" on a speed, "&Médias", the
 // criteria cleared, "&Excluir" (undone afterwards: the stores a run keeps
-// stay whole), and PageDown through the grid (the longest step). The first
-// ">" and "&Médias" read their columns from the store; the "again" figures
-// are the same actions once the columns are held.
+// stay whole), and PageDown through the grid (the longest step). The window
+// reads the columns of its actions in the background as it opens, and a
+// column's as it is selected: "columns_ready_ms" is how long after the
+// window is painted that read ends (what a user who acts at once waits at
+// most), "column_ready_ms" the same after another column is selected; the
+// actions are timed after it, as a user reaches them.
 #include "MainWindow.h"
 #include "PlixApp.h"
 #include "WindowProbe.h"
@@ -39,10 +42,23 @@ void typeKey(DBGrid& grid, int key, const QString& text = {})
     grid.viewport()->repaint();
 }
 
+// Runs the window until the columns read in the background are in.
+double columnsReady(const Table& t)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QCoreApplication::processEvents();
+    while (t.readingColumnsAhead())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return msSince(waited);
+}
+
 void timeActions(TForm5& form)
 {
     DBGrid& grid = *form.DBGrid1;
-    const int speedColumn = int(TForm5::evaluationColumns().indexOf(QStringLiteral("Velocidademaxima")));
+    const QStringList& columns = TForm5::evaluationColumns();
+    bench::report("columns_ready_ms", columnsReady(grid.table()));
+    const int speedColumn = int(columns.indexOf(QStringLiteral("Velocidademaxima")));
     form.criteriaGrid()->selectColumn(speedColumn);
     QElapsedTimer t;
     t.start();
@@ -54,6 +70,13 @@ void timeActions(TForm5& form)
     t.start();
     typeKey(grid, Qt::Key_Less, QStringLiteral("<"));
     bench::report("least_ms", msSince(t));
+    // A column none of the window's actions reads until it is selected.
+    form.criteriaGrid()->selectColumn(int(columns.indexOf(QStringLiteral("Kmhmax"))));
+    bench::report("column_ready_ms", columnsReady(grid.table()));
+    t.start();
+    typeKey(grid, Qt::Key_Greater, QStringLiteral(">"));
+    bench::report("greatest_other_ms", msSince(t));
+    form.criteriaGrid()->selectColumn(speedColumn);
     t.start();
     typeKey(grid, Qt::Key_Question, QStringLiteral("?")); // the current cell's value as a criterion
     bench::report("criterion_ms", msSince(t));

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <cmath>
+#include <functional>
 
 using namespace zarnel;
 using namespace zarnel::test;
@@ -86,6 +87,35 @@ void comparePass(Table& m, const std::vector<int>& fields)
     });
     QVERIFY(same);
     QCOMPARE(expected, m.recordCount());
+}
+
+// forEachNumber gives what recordAt shows, as a number.
+void compareNumbers(Table& m, const std::vector<int>& fields)
+{
+    int expected = 0;
+    bool same = true;
+    m.forEachNumber(fields, [&](int row, const double* values) {
+        same = same && row == expected;
+        const Record r = m.recordAt(row);
+        for (size_t c = 0; c < fields.size(); ++c)
+            same = same && values[c] == r.at(fields[c]).toDouble();
+        ++expected;
+    });
+    QVERIFY(same);
+    QCOMPARE(expected, m.recordCount());
+}
+
+void compareColumns(const ColumnCache& a, const ColumnCache& b, int field)
+{
+    QCOMPARE(a.keys(), b.keys());
+    const ColumnCache::Column& x = a.column(field);
+    const ColumnCache::Column& y = b.column(field);
+    QCOMPARE(x.size(), a.keys().size());
+    QCOMPARE(y.size(), x.size());
+    bool same = true;
+    for (size_t i = 0; i < x.size(); ++i)
+        same = same && x.at(i) == y.at(i);
+    QVERIFY(same);
 }
 
 } // namespace
@@ -177,6 +207,7 @@ private slots:
         compareStats(m.columnStats(speed), walkedStats(m, speed));
         compareStats(m.columnStats(kg), walkedStats(m, kg));
         comparePass(m, {speed, 0, kg});
+        compareNumbers(m, {speed, 0, kg});
 
         // Filtered: the figures are those of the visible rows.
         m.setFilterFunc([athlete](const Record& r) { return r.at(athlete).toInt() != 3; });
@@ -184,6 +215,7 @@ private slots:
         QVERIFY(m.recordCount() > 4096 && m.recordCount() < 5000);
         compareStats(m.columnStats(speed), walkedStats(m, speed));
         comparePass(m, {kg, speed});
+        compareNumbers(m, {kg, speed, 0});
 
         // The current row as edited counts with its new value.
         QVERIFY(m.findKey(2500));
@@ -192,6 +224,7 @@ private slots:
         const Table::ColumnStats edited = m.columnStats(speed);
         QCOMPARE(edited.max, 99.5);
         compareStats(edited, walkedStats(m, speed));
+        compareNumbers(m, {speed, 0});
         m.cancel();
         QVERIFY(m.columnStats(speed).max < 99.5);
     }
@@ -226,6 +259,7 @@ private slots:
         });
         QCOMPARE(seen, 1);
         comparePass(m, {0, speed});
+        compareNumbers(m, {0, speed}); // the removed row: 0 but its key
 
         m.refresh();
         QCOMPARE(m.recordCount(), 5000);
@@ -287,6 +321,93 @@ private slots:
         m.refresh();
         QCOMPARE(m.visibleKeys(), whole);
         compareStats(m.columnStats(speed), walkedStats(m, speed));
+    }
+
+    // Columns read in a thread of their own are taken only while nothing
+    // was committed since the read started; otherwise the store is read
+    // again, so every answer is a fresh read's.
+    void columnsReadAhead()
+    {
+        DataFixture fx;
+        Table& m = fx.db->maval();
+        fillEvaluations(m, 5000);
+        Store& store = m.store();
+        const TableDef& def = m.def();
+        const int speed = def.indexOf(QStringLiteral("Velocidademaxima"));
+        const int kg = def.indexOf(QStringLiteral("Avaliadopesokg"));
+        const int athlete = def.indexOf(QStringLiteral("AvaliadoN"));
+        const int name = def.indexOf(QStringLiteral("AvaliadoNome"));
+        ColumnCache read;
+        QVERIFY(read.load(store, def, {speed, kg, athlete}));
+
+        {
+            ColumnCache ahead;
+            ahead.readAhead(store, def, {speed, kg, name}); // text is not held: left out
+            QVERIFY(ahead.hasReadAhead());
+            QVERIFY(ahead.load(store, def, {speed}));
+            QVERIFY(!ahead.hasReadAhead()); // taken
+            QCOMPARE(ahead.columnCount(), size_t(2));
+            compareColumns(ahead, read, speed);
+            compareColumns(ahead, read, kg);
+            ahead.readAhead(store, def, {kg, speed}); // held as the store is: nothing to read
+            QVERIFY(!ahead.hasReadAhead());
+            ahead.readAhead(store, def, {athlete});
+            QVERIFY(ahead.load(store, def, {athlete, kg}));
+            compareColumns(ahead, read, athlete);
+        }
+
+        // A commit after the read started: this program's, another's, a
+        // write rolled back (the store unchanged, the read dropped anyway).
+        EvaluationTables other(fx.home.path());
+        const struct {
+            const char* what;
+            std::function<void()> write;
+            int key;
+            QVariant expected;
+        } writes[] = {
+            {"own post", [&] {
+                 QVERIFY(m.findKey(10));
+                 m.edit();
+                 m.fieldByName(QStringLiteral("Velocidademaxima")).setValue(91.0);
+                 m.post();
+             }, 10, 91.0},
+            {"other program", [&] {
+                 QVERIFY(QSqlQuery(other.maval().store().db())
+                             .exec(QStringLiteral("UPDATE maval SET Velocidademaxima = 92 WHERE Avaliacao = 20")));
+             }, 20, 92.0},
+            {"rolled back", [&] {
+                 Transaction tx(store);
+                 QVERIFY(QSqlQuery(store.db()).exec(QStringLiteral("UPDATE maval SET Velocidademaxima = 93 WHERE Avaliacao = 30")));
+             }, 30, m.lookup(30)->at(speed)},
+        };
+        for (const auto& w : writes) {
+            ColumnCache ahead;
+            ahead.readAhead(store, def, {speed});
+            QTRY_VERIFY(!ahead.readingAhead()); // read before the write: stale
+            w.write();
+            QVERIFY2(ahead.load(store, def, {speed}), w.what);
+            QVERIFY2(!ahead.hasReadAhead(), w.what);
+            QCOMPARE(ahead.column(speed).at(size_t(w.key - 1)), w.expected);
+            ColumnCache again;
+            QVERIFY(again.load(store, def, {speed}));
+            compareColumns(ahead, again, speed);
+        }
+
+        // Not inside a transaction: the thread would not see its writes.
+        {
+            Transaction tx(store);
+            ColumnCache ahead;
+            ahead.readAhead(store, def, {speed});
+            QVERIFY(!ahead.hasReadAhead());
+        }
+        // Left while reading: stops and is waited for.
+        for (int i = 0; i < 5; ++i) {
+            ColumnCache ahead;
+            ahead.readAhead(store, def, {speed, kg, athlete});
+        }
+        // Nothing to read ahead on a closed table.
+        m.close();
+        m.readColumnsAhead({speed});
     }
 
     void columnLimit()

@@ -14,6 +14,10 @@
 #include "spreadsheet/CriteriaGrid.h"
 #include "spreadsheet/CriteriaList.h"
 #include "spreadsheet/DataSpreadsheet.h"
+#include "spreadsheet/SheetActions.h"
+#include "data/EvaluationTables.h"
+#include "data/Store.h"
+#include <QSqlQuery>
 #include <QApplication>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -200,6 +204,52 @@ private slots:
             &main);
         showDataSpreadsheet(*fx.db, fx.criteria, fx.search, fx.services(), &main);
         QVERIFY(printed);
+    }
+
+    // On a store past the row cache the columns of "<", ">" and "&Médias"
+    // are read ahead as the window opens; what another program commits
+    // meanwhile still counts, as a fresh read would have it.
+    void figuresOfALargeStoreSeeAnotherProgramsCommits()
+    {
+        TruthFixture fx;
+        {
+            Transaction tx(fx.maval().store());
+            QSqlQuery q(fx.maval().store().db());
+            QVERIFY(q.prepare("INSERT INTO maval (Avaliacao, AvaliadoNome, Velocidademaxima, Velocidademinima, "
+                              "Aceleracaomaxima, fadiga) VALUES (?, ?, ?, ?, ?, ?)"));
+            for (int n = 41; n <= 5040; ++n) {
+                q.addBindValue(n);
+                q.addBindValue(QString("ATLETA %1").arg(n % 17));
+                q.addBindValue(n % 7 ? QVariant(5.0 + (n * 37 % 400) / 100.0) : QVariant(QMetaType::fromType<double>()));
+                q.addBindValue(4.0 + (n % 11) / 10.0);
+                q.addBindValue(n % 5 * 0.25);
+                q.addBindValue(n % 3 ? QVariant(20 + n % 9) : QVariant(QMetaType::fromType<double>()));
+                QVERIFY(q.exec());
+            }
+            tx.commit();
+        }
+        fx.maval().refresh();
+        QString shown;
+        auto services = fx.services();
+        services.showText = [&](const QString& text, QWidget*) { shown = text; };
+        fx.form = std::make_unique<TForm5>(*fx.db, fx.criteria, fx.search, services);
+        fx.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fx.form.get()));
+        QCoreApplication::processEvents(); // the columns are being read now
+        QVERIFY(runStoreWriter(fx.home.path(), {"set", "maval", "4321", "Velocidademaxima", "99"}));
+
+        const int speed = int(TForm5::evaluationColumns().indexOf("Velocidademaxima"));
+        fx.form->criteriaGrid()->selectColumn(speed);
+        QTest::keyClick(fx.form->DBGrid1, '>');
+        QCOMPARE(fx.current(), 4321);
+        QVERIFY(runStoreWriter(fx.home.path(), {"set", "maval", "4321", "Velocidademaxima", "1"}));
+        QVERIFY(runStoreWriter(fx.home.path(), {"set", "maval", "77", "fadiga", "5000"}));
+        QTest::keyClick(fx.form->DBGrid1, '>');
+        QCOMPARE(fx.current(), 227); // the first 8,99 in key order
+
+        fx.form->ToolButton3->click();
+        EvaluationTables fresh(fx.home.path()); // the store as a new program reads it
+        QCOMPARE(shown, averagesText(fresh.maval()));
     }
 
     void splitMetresOfAnEvaluationDeletedMeanwhile()

@@ -1,0 +1,72 @@
+#include "ColumnPass.h"
+#include "DatasetError.h"
+#include "StoreRowReader.h"
+#include "StoredValue.h"
+#include <limits>
+
+namespace zarnel {
+
+namespace {
+
+using Kind = StoreRowReader::Kind;
+
+void appendValue(StoreRowReader& r, int column, const FieldDef& f, HeldColumn& out)
+{
+    const bool integer = f.type == FieldType::Integer || f.type == FieldType::AutoInc;
+    switch (r.kind(column)) {
+    case Kind::Null: out.append(0, true); return;
+    case Kind::Integer: {
+        const qint64 v = r.integer(column);
+        if (!integer) {
+            out.append(double(v), false);
+            return;
+        }
+        if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
+            out.append(double(v), false);
+            return;
+        }
+        break; // wider than the field: as the table converts it
+    }
+    case Kind::Real:
+        if (!integer) {
+            out.append(r.real(column), false);
+            return;
+        }
+        break;
+    default: break;
+    }
+    const QVariant v = fromStoredValue(f, r.value(column));
+    out.append(v.isNull() ? 0.0 : v.toDouble(), v.isNull());
+}
+
+} // namespace
+
+bool readColumnPass(StoreRowReader& r, const TableDef& def, int keyColumns, const std::vector<int>& fields,
+                    std::vector<TableScan::Key>& keys, std::vector<HeldColumn>& columns,
+                    const std::atomic<bool>* cancel)
+{
+    const bool keyed = !def.keyFields.isEmpty();
+    size_t rows = 0;
+    while (r.next()) {
+        if (cancel && (++rows & 1023) == 0 && cancel->load(std::memory_order_relaxed))
+            return false;
+        TableScan::Key k{0, 0};
+        for (int i = 0; i < keyColumns; ++i) {
+            // A key that is not an integer would read as 0 and show another
+            // row's data.
+            if (keyed && r.kind(i) != Kind::Integer) {
+                QVariantList kv;
+                for (int j = 0; j < keyColumns; ++j)
+                    kv << r.value(j);
+                throw DatasetError(TableScan::badKeyText(def, kv, i));
+            }
+            k[size_t(i)] = r.integer(i);
+        }
+        keys.push_back(k);
+        for (size_t c = 0; c < fields.size(); ++c)
+            appendValue(r, keyColumns + int(c), def.fields[fields[c]], columns[c]);
+    }
+    return true;
+}
+
+} // namespace zarnel
