@@ -1,4 +1,5 @@
 #include "TableScan.h"
+#include "ColumnPass.h"
 #include "DatasetError.h"
 #include "Store.h"
 #include "StoreRowReader.h"
@@ -104,12 +105,51 @@ QString TableScan::select(const QStringList& columns, const std::vector<StoreCon
     return sql;
 }
 
+namespace {
+
+// Unique integer keys over a range not much wider than their count (an
+// evaluation's number, say) sort by one bit each, read back in order;
+// false leaves keys as they were for a general sort.
+bool sortByBits(std::vector<TableScan::Key>& keys)
+{
+    qint64 lo = keys.front()[0], hi = lo;
+    for (const TableScan::Key& k : keys) {
+        lo = std::min(lo, k[0]);
+        hi = std::max(hi, k[0]);
+    }
+    const quint64 range = quint64(hi) - quint64(lo) + 1;
+    if (range == 0 || range / 16 > keys.size()) // 0: the whole 64-bit range
+        return false;
+    std::vector<quint64> bits(size_t((range + 63) / 64));
+    for (const TableScan::Key& k : keys) {
+        const quint64 at = quint64(k[0]) - quint64(lo);
+        quint64& word = bits[size_t(at / 64)];
+        const quint64 bit = quint64(1) << (at % 64);
+        if (word & bit)
+            return false;
+        word |= bit;
+    }
+    size_t n = 0;
+    for (size_t w = 0; w < bits.size(); ++w)
+        for (quint64 word = bits[w]; word; word &= word - 1)
+            keys[n++] = TableScan::Key{qint64(quint64(lo) + w * 64 + quint64(__builtin_ctzll(word))), 0};
+    return true;
+}
+
+} // namespace
+
 std::vector<TableScan::Key> TableScan::keys(const std::vector<StoreCondition>& where) const
 {
+    const QStringList keyCols = keyColumns();
+    StoreRowReader r(store_, select(keyCols, where, false), def_.name);
     std::vector<Key> out;
-    rows({}, where, [&](const Key& k, const std::vector<QVariant>&) { out.push_back(k); }, Order::Any);
-    if (!std::is_sorted(out.begin(), out.end()))
-        std::sort(out.begin(), out.end());
+    std::vector<HeldColumn> none;
+    readColumnPass(r, def_, int(keyCols.size()), {}, out, none);
+    if (std::is_sorted(out.begin(), out.end()))
+        return out;
+    if (keyCols.size() == 1 && sortByBits(out))
+        return out;
+    std::sort(out.begin(), out.end());
     return out;
 }
 

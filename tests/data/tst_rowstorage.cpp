@@ -13,6 +13,8 @@
 #include <QTest>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <algorithm>
 
 using namespace zarnel;
 using namespace zarnel::test;
@@ -408,6 +410,42 @@ private slots:
         // Nothing to read ahead on a closed table.
         m.close();
         m.readColumnsAhead({speed});
+    }
+
+    // Keys come in the engine's order (from the smallest index) and are
+    // sorted here: dense, sparse, negative and extreme keys alike.
+    void keysInOrder()
+    {
+        const struct {
+            const char* what;
+            std::vector<qint64> keys;
+        } cases[] = {
+            {"dense", [] { std::vector<qint64> k; for (qint64 n = 1; n <= 3000; ++n) k.push_back(n * 7 % 3001); return k; }()},
+            {"sparse", [] { std::vector<qint64> k; for (qint64 n = 1; n <= 300; ++n) k.push_back(n * 100003 % 30011 * 1000); return k; }()},
+            {"negative", {-5, 3, -1, 0, 2, -4, 1}},
+            {"extremes", {std::numeric_limits<qint64>::max(), 0, std::numeric_limits<qint64>::min(), 1, -1}},
+        };
+        for (const auto& c : cases) {
+            DataFixture fx;
+            Store& store = fx.db->maval().store();
+            {
+                Transaction tx(store);
+                QSqlQuery q(store.db());
+                QVERIFY(q.prepare(QStringLiteral("INSERT INTO maval (Avaliacao, AvaliadoN) VALUES (?, ?)")));
+                int athlete = 0;
+                for (qint64 k : c.keys) {
+                    q.addBindValue(k);
+                    q.addBindValue(++athlete % 17); // the athlete index orders them otherwise
+                    QVERIFY(q.exec());
+                }
+                tx.commit();
+            }
+            std::vector<TableScan::Key> expected;
+            for (qint64 k : c.keys)
+                expected.push_back({k, 0});
+            std::sort(expected.begin(), expected.end());
+            QVERIFY2(TableScan(store, fx.db->maval().def()).keys() == expected, c.what);
+        }
     }
 
     void columnLimit()
