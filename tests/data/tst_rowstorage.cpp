@@ -342,7 +342,8 @@ private slots:
         ColumnCache read;
         QVERIFY(read.load(store, def, {speed, kg, athlete}));
 
-        {
+        // Only the shared file is read ahead; a server store reads at once.
+        if (!store.isServer()) {
             ColumnCache ahead;
             ahead.readAhead(store, def, {speed, kg, name}); // text is not held: left out
             QVERIFY(ahead.hasReadAhead());
@@ -428,6 +429,8 @@ private slots:
         for (const auto& c : cases) {
             DataFixture fx;
             Store& store = fx.db->maval().store();
+            if (store.isServer() && c.keys.front() == std::numeric_limits<qint64>::max())
+                continue; // the server's column holds 32 bits
             {
                 Transaction tx(store);
                 QSqlQuery q(store.db());
