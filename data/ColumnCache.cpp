@@ -151,6 +151,15 @@ bool ColumnCache::load(Store& store, const TableDef& def, const std::vector<int>
     return true;
 }
 
+bool ColumnCache::available(const std::vector<int>& fields) const
+{
+    return std::all_of(fields.begin(), fields.end(), [&](int f) {
+        return (valid_ && column(f).size() == keys_.size()
+                && std::any_of(columns_.begin(), columns_.end(), [&](const auto& e) { return e.first == f; }))
+               || (ahead_ && ahead_->covers({f}));
+    });
+}
+
 void ColumnCache::readAhead(Store& store, const TableDef& def, const std::vector<int>& fields)
 {
     // A scratch file keeps no write-ahead log: a reader there would hold

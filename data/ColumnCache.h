@@ -51,6 +51,9 @@ public:
     // is now or such a read is under way. The shared file store only,
     // outside a transaction; nothing happens otherwise.
     void readAhead(Store& store, const TableDef& def, const std::vector<int>& fields);
+    // Whether each field is held (as the store was at its read) or being
+    // read ahead: a load then need not read the store itself.
+    bool available(const std::vector<int>& fields) const;
     // A read ahead not taken yet; one still running.
     bool hasReadAhead() const { return ahead_ != nullptr; }
     bool readingAhead() const { return ahead_ && !ahead_->finished(); }

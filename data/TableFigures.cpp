@@ -32,14 +32,9 @@ bool Table::scanKeys(bool scan)
     Record r(&def_);
     // Numbers compared by value: the columns held in memory answer, every
     // row checked exactly by the callback as a store's answer would be. A
-    // filter the store's indexes answer reads no column it does not hold
-    // already (the viewer's athlete filter stays on its index).
-    bool held = partial && scope.where.empty();
-    if (partial && !held) {
-        held = !columnCache_.keys().empty();
-        for (int f : fields)
-            held = held && columnCache_.column(f).size() == columnCache_.keys().size();
-    }
+    // filter the store's indexes answer reads no column that is not held or
+    // being read ahead (the viewer's athlete filter stays on its index).
+    const bool held = partial && (scope.where.empty() || columnCache_.available(fields));
     if (held && heldColumns(fields)) {
         const std::vector<Key>& all = columnCache_.keys();
         std::vector<const ColumnCache::Column*> cols;

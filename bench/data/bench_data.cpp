@@ -1,5 +1,5 @@
 // The dataset layer against raw statements, and opening a large store.
-#include "FixtureGenerator.h"
+#include "FixtureStores.h"
 #include "data/EvaluationTables.h"
 #include "data/Schema.h"
 #include <QCoreApplication>
@@ -102,43 +102,32 @@ void BM_AppendSavalRaw(benchmark::State& state)
 }
 BENCHMARK(BM_AppendSavalRaw)->Unit(benchmark::kMillisecond);
 
-// Opening the tables of a store with 100,000 evaluations (about 700,000
-// split rows). The fixture is built once.
-void BM_OpenMaval100k(benchmark::State& state)
+// Opening the tables of a store with 100,000 or 1,000,000 evaluations
+// (about 6 split rows each).
+void openMaval(benchmark::State& state, int evaluations)
 {
-    static QTemporaryDir dir;
-    static bool built = false;
-    if (!built) {
-        EvaluationTables db(dir.path());
-        FixtureOptions o;
-        o.evaluations = 100000;
-        generateFixture(db.store(), o);
-        built = true;
+    const QString folder = bench::fixtureStore(evaluations);
+    if (folder.isEmpty()) {
+        state.SkipWithError("the fixture store could not be made");
+        return;
     }
     double peak = 0;
     for (auto _ : state) {
-        EvaluationTables db(dir.path());
+        EvaluationTables db(folder);
         benchmark::DoNotOptimize(db.maval().recordCount());
         db.maval().last();
         peak = std::max(peak, residentMb());
     }
     state.counters["resident_MB"] = peak;
 }
-BENCHMARK(BM_OpenMaval100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The spreadsheet's work over 100,000 evaluations (about 700,000 splits):
-// one store, built once and shared by the benchmarks below.
-const QString& bigStore()
+// The spreadsheet's work over a large store, shared by the benchmarks below.
+QString bigStore(benchmark::State& state, int evaluations)
 {
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        EvaluationTables db(dir.path());
-        FixtureOptions o;
-        o.evaluations = 100000;
-        generateFixture(db.store(), o);
-        return dir.path();
-    }();
-    return path;
+    const QString folder = bench::fixtureStore(evaluations);
+    if (folder.isEmpty())
+        state.SkipWithError("the fixture store could not be made");
+    return folder;
 }
 
 // A criterion as the spreadsheet applies one: any predicate over a row.
@@ -148,9 +137,12 @@ bool criterion(const Record& r)
            && r.asString(QStringLiteral("AvaliadoSexo")) == QLatin1String("M");
 }
 
-void BM_FilterApply100k(benchmark::State& state)
+void filterApply(benchmark::State& state, int evaluations)
 {
-    EvaluationTables db(bigStore());
+    const QString folder = bigStore(state, evaluations);
+    if (folder.isEmpty())
+        return;
+    EvaluationTables db(folder);
     Table& m = db.maval();
     // The first criterion also reads the rows into memory; reported apart.
     QElapsedTimer first;
@@ -168,11 +160,13 @@ void BM_FilterApply100k(benchmark::State& state)
     state.counters["rows_shown"] = shown;
     state.counters["resident_MB"] = residentMb();
 }
-BENCHMARK(BM_FilterApply100k)->Unit(benchmark::kMillisecond);
 
-void BM_FindMax100k(benchmark::State& state)
+void findMax(benchmark::State& state, int evaluations)
 {
-    EvaluationTables db(bigStore());
+    const QString folder = bigStore(state, evaluations);
+    if (folder.isEmpty())
+        return;
+    EvaluationTables db(folder);
     Table& m = db.maval();
     const int field = m.def().indexOf(QStringLiteral("Velocidademaxima"));
     QElapsedTimer first;
@@ -184,11 +178,13 @@ void BM_FindMax100k(benchmark::State& state)
     state.counters["max"] = best;
     state.counters["resident_MB"] = residentMb();
 }
-BENCHMARK(BM_FindMax100k)->Unit(benchmark::kMillisecond);
 
-void BM_Average100k(benchmark::State& state)
+void average(benchmark::State& state, int evaluations)
 {
-    EvaluationTables db(bigStore());
+    const QString folder = bigStore(state, evaluations);
+    if (folder.isEmpty())
+        return;
+    EvaluationTables db(folder);
     Table& m = db.maval();
     m.setFilterFunc(criterion);
     m.setFiltered(true);
@@ -202,13 +198,15 @@ void BM_Average100k(benchmark::State& state)
     state.counters["mean"] = mean;
     state.counters["resident_MB"] = residentMb();
 }
-BENCHMARK(BM_Average100k)->Unit(benchmark::kMillisecond);
 
 // Every evaluation visited with its splits read, as reports and the viewer
 // walk them: maval in key order, saval following as its detail.
-void BM_WalkWithDetails100k(benchmark::State& state)
+void walkWithDetails(benchmark::State& state, int evaluations)
 {
-    EvaluationTables db(bigStore());
+    const QString folder = bigStore(state, evaluations);
+    if (folder.isEmpty())
+        return;
+    EvaluationTables db(folder);
     Table& m = db.maval();
     Table& s = db.saval();
     const int fMs = s.def().indexOf(QStringLiteral("Milisegundos"));
@@ -230,13 +228,15 @@ void BM_WalkWithDetails100k(benchmark::State& state)
     state.counters["splits"] = double(splits);
     state.counters["resident_MB"] = residentMb();
 }
-BENCHMARK(BM_WalkWithDetails100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same rows read with plain statements through the same driver: every
 // evaluation in key order, and every split in key order beside it.
-void BM_WalkWithDetailsRaw100k(benchmark::State& state)
+void walkWithDetailsRaw(benchmark::State& state, int evaluations)
 {
-    EvaluationTables db(bigStore());
+    const QString folder = bigStore(state, evaluations);
+    if (folder.isEmpty())
+        return;
+    EvaluationTables db(folder);
     qint64 splits = 0;
     double sum = 0;
     for (auto _ : state) {
@@ -268,7 +268,6 @@ void BM_WalkWithDetailsRaw100k(benchmark::State& state)
     state.counters["splits"] = double(splits);
     state.counters["resident_MB"] = residentMb();
 }
-BENCHMARK(BM_WalkWithDetailsRaw100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -276,6 +275,24 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // The 1M cases make (or copy, see FixtureStores.h) a store of about
+    // 800 MB; walking every split of it is left to 100k.
+    for (const auto& [suffix, n] : {std::pair{"100k", 100000}, std::pair{"1M", 1000000}}) {
+        const std::string s = suffix;
+        const int evaluations = n;
+        benchmark::RegisterBenchmark(("BM_OpenMaval" + s).c_str(), openMaval, evaluations)
+            ->Unit(benchmark::kMillisecond)->Iterations(5);
+        benchmark::RegisterBenchmark(("BM_FilterApply" + s).c_str(), filterApply, evaluations)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_FindMax" + s).c_str(), findMax, evaluations)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Average" + s).c_str(), average, evaluations)->Unit(benchmark::kMillisecond);
+        if (evaluations > 100000)
+            continue;
+        benchmark::RegisterBenchmark(("BM_WalkWithDetails" + s).c_str(), walkWithDetails, evaluations)
+            ->Unit(benchmark::kMillisecond)->Iterations(3);
+        benchmark::RegisterBenchmark(("BM_WalkWithDetailsRaw" + s).c_str(), walkWithDetailsRaw, evaluations)
+            ->Unit(benchmark::kMillisecond)->Iterations(3);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

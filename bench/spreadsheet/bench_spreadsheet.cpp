@@ -1,6 +1,8 @@
-// The data spreadsheet over 100,000 evaluations, through its own handlers:
-// opening, a criterion, the ">" key, the averages and a deletion.
-#include "FixtureGenerator.h"
+// The data spreadsheet over 100,000 and 1,000,000 evaluations, through its
+// own handlers: opening, a criterion, the ">" key, the averages and a
+// deletion. The window reads its actions' columns in the background as it
+// opens; the first iteration of an action may wait for that read.
+#include "FixtureStores.h"
 #include "catalogues/SearchState.h"
 #include "common/ScriptedDialogs.h"
 #include "data/DBGrid.h"
@@ -9,9 +11,10 @@
 #include "spreadsheet/CriteriaGrid.h"
 #include "spreadsheet/DataSpreadsheet.h"
 #include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <fstream>
+#include <map>
+#include <utility>
 #include <memory>
 #include <string>
 
@@ -29,24 +32,17 @@ double residentMb()
     return 0;
 }
 
-// One store of 100,000 evaluations for the whole run, with plix's tables open.
+// One store per size for the whole run, with plix's tables open.
 struct Sheet {
-    QTemporaryDir dir;
     std::unique_ptr<EvaluationTables> db;
     CriteriaList criteria;
     SearchState search;
     ScriptedDialogs dialogs;
     double peakMb = 0;
 
-    Sheet()
+    explicit Sheet(const QString& folder)
     {
-        {
-            EvaluationTables build(dir.path());
-            FixtureOptions o;
-            o.evaluations = 100000;
-            generateFixture(build.store(), o);
-        }
-        db = std::make_unique<EvaluationTables>(dir.path());
+        db = std::make_unique<EvaluationTables>(folder);
         dialogs.fallback = [](const DialogCall&) { return QVariant(int(Yes)); };
     }
     std::unique_ptr<TForm5> open()
@@ -56,27 +52,45 @@ struct Sheet {
         s.showText = [](const QString& text, QWidget*) { benchmark::DoNotOptimize(text.size()); };
         auto form = std::make_unique<TForm5>(*db, criteria, search, s);
         form->FormActivate();
+        QCoreApplication::processEvents(); // what the window does once shown: its columns' read starts
         return form;
     }
     void sample() { peakMb = std::max(peakMb, residentMb()); }
 };
 
-Sheet& sheet()
+// The sheet of the size being run; null (the benchmark skipped) when its
+// store could not be made.
+Sheet* current = nullptr;
+
+Sheet* sheet(benchmark::State& state, int evaluations)
 {
-    static Sheet s;
-    return s;
+    static std::map<int, std::unique_ptr<Sheet>> sheets;
+    auto& s = sheets[evaluations];
+    if (!s) {
+        const QString folder = bench::fixtureStore(evaluations);
+        if (folder.isEmpty()) {
+            state.SkipWithError("the fixture store could not be made");
+            return nullptr;
+        }
+        s = std::make_unique<Sheet>(folder);
+    }
+    current = s.get();
+    return s.get();
 }
 
 void report(benchmark::State& state)
 {
-    sheet().sample();
-    state.counters["resident_MB"] = sheet().peakMb;
-    state.counters["evaluations"] = sheet().db->maval().recordCount();
+    current->sample();
+    state.counters["resident_MB"] = current->peakMb;
+    state.counters["evaluations"] = current->db->maval().recordCount();
 }
 
-void BM_SpreadsheetOpen100k(benchmark::State& state)
+void spreadsheetOpen(benchmark::State& state, int evaluations)
 {
-    Sheet& s = sheet();
+    Sheet* sp = sheet(state, evaluations);
+    if (!sp)
+        return;
+    Sheet& s = *sp;
     for (auto _ : state) {
         auto form = s.open();
         benchmark::DoNotOptimize(s.db->maval().recordCount());
@@ -85,11 +99,13 @@ void BM_SpreadsheetOpen100k(benchmark::State& state)
     }
     report(state);
 }
-BENCHMARK(BM_SpreadsheetOpen100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_CriterionApply100k(benchmark::State& state)
+void criterionApply(benchmark::State& state, int evaluations)
 {
-    Sheet& s = sheet();
+    Sheet* sp = sheet(state, evaluations);
+    if (!sp)
+        return;
+    Sheet& s = *sp;
     auto form = s.open();
     for (auto _ : state) {
         // "Maior ou Igual que" 8 on the best speed, as the dialog stores it.
@@ -103,11 +119,13 @@ void BM_CriterionApply100k(benchmark::State& state)
     }
     report(state);
 }
-BENCHMARK(BM_CriterionApply100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_Extreme100k(benchmark::State& state)
+void extreme(benchmark::State& state, int evaluations)
 {
-    Sheet& s = sheet();
+    Sheet* sp = sheet(state, evaluations);
+    if (!sp)
+        return;
+    Sheet& s = *sp;
     auto form = s.open();
     form->criteriaGrid()->selectColumn(TForm5::evaluationColumns().indexOf(QStringLiteral("Velocidademaxima")));
     for (auto _ : state) {
@@ -116,23 +134,27 @@ void BM_Extreme100k(benchmark::State& state)
     }
     report(state);
 }
-BENCHMARK(BM_Extreme100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_Averages100k(benchmark::State& state)
+void averages(benchmark::State& state, int evaluations)
 {
-    Sheet& s = sheet();
+    Sheet* sp = sheet(state, evaluations);
+    if (!sp)
+        return;
+    Sheet& s = *sp;
     auto form = s.open();
     for (auto _ : state)
         form->ToolButton3Click();
     report(state);
 }
-BENCHMARK(BM_Averages100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_DeleteEvaluation100k(benchmark::State& state)
+void deleteEvaluation(benchmark::State& state, int evaluations)
 {
-    Sheet& s = sheet();
+    Sheet* sp = sheet(state, evaluations);
+    if (!sp)
+        return;
+    Sheet& s = *sp;
     auto form = s.open();
-    int key = 50000;
+    int key = evaluations / 2;
     for (auto _ : state) {
         state.PauseTiming();
         s.db->maval().findKey(key++);
@@ -141,7 +163,6 @@ void BM_DeleteEvaluation100k(benchmark::State& state)
     }
     report(state);
 }
-BENCHMARK(BM_DeleteEvaluation100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
@@ -151,6 +172,18 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    using Action = void (*)(benchmark::State&, int);
+    const std::pair<const char*, Action> actions[] = {
+        {"BM_SpreadsheetOpen", spreadsheetOpen}, {"BM_CriterionApply", criterionApply}, {"BM_Extreme", extreme},
+        {"BM_Averages", averages},               {"BM_DeleteEvaluation", deleteEvaluation},
+    };
+    // The 1M store is copied from ZARNEL_BENCH_STORES when kept there (see
+    // FixtureStores.h), made otherwise (about 800 MB).
+    for (const auto& [suffix, n] : {std::pair{"100k", 100000}, std::pair{"1M", 1000000}})
+        for (const auto& [name, action] : actions)
+            benchmark::RegisterBenchmark((std::string(name) + suffix).c_str(), action, n)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
