@@ -39,6 +39,7 @@ public:
     QByteArrayView utf8(int column) const;
 
 private:
+    friend class StoreRowWriter; // copies stored values without converting them
     QString table_;
     void* statement_ = nullptr; // sqlite3_stmt*
     std::unique_ptr<QSqlQuery> server_; // on a server store
