@@ -3,6 +3,7 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -67,6 +68,20 @@ void roundToDigits(Decimal& d, int keep)
     trimTrailingZeros(d);
 }
 
+// The rounding error of the product p = a x b, exactly: a x b = p + error.
+double productError(double a, double b, double p)
+{
+#ifdef __FMA__
+    return std::fma(a, b, -p);
+#else
+    // Dekker's product (no fused instructions on this target to spoil it).
+    constexpr double kSplit = 134217729.0; // 2^27 + 1
+    const double ca = kSplit * a, ah = ca - (ca - a), al = a - ah;
+    const double cb = kSplit * b, bh = cb - (cb - b), bl = b - bh;
+    return ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+#endif
+}
+
 // The 15 significant digits of a finite v from 1E-5 to below 1E15 taken
 // straight from its binary value, as toDecimal gives them, without the
 // shortest digits: when no 15-digit midpoint lies within half an ulp of v,
@@ -95,10 +110,11 @@ bool quickDecimal(double v, Decimal& d)
     if (!(y >= 1e14 + 1 && y < 1e15 - 1))
         return false;
     // a x 10^p exactly is y + err; err is the product's rounding error.
-    const double err = std::fma(a, scale, -y);
+    const double err = productError(a, scale, y);
     const double whole = std::floor(y);
     const double t = (y - whole) + err;
-    const double halfUlp = (std::nextafter(a, HUGE_VAL) - a) * 0.5 * scale;
+    // The next double up: a is positive and finite.
+    const double halfUlp = (std::bit_cast<double>(std::bit_cast<quint64>(a) + 1) - a) * 0.5 * scale;
     if (std::fabs(t - 0.5) <= halfUlp * 1.0001 + 1e-9)
         return false;
     const auto digits = quint64(whole) + (t > 0.5 ? 1 : 0);

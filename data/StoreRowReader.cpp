@@ -134,4 +134,40 @@ QByteArrayView StoreRowReader::utf8(int column) const
     return QByteArrayView(text, sqlite3_column_bytes(st, column));
 }
 
+StoreRowReader::Cell StoreRowReader::cell(int column) const
+{
+    Cell c;
+    if (server_) {
+        c.kind = kind(column);
+        switch (c.kind) {
+        case Kind::Integer: c.integer = integer(column); break;
+        case Kind::Real: c.real = real(column); break;
+        case Kind::Text: c.utf8 = utf8(column); break;
+        default: break;
+        }
+        return c;
+    }
+    // The column's value itself: its type and contents are read without
+    // a further call per column into the statement.
+    sqlite3_value* v = sqlite3_column_value(static_cast<sqlite3_stmt*>(statement_), column);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        c.kind = Kind::Integer;
+        c.integer = sqlite3_value_int64(v);
+        break;
+    case SQLITE_FLOAT:
+        c.kind = Kind::Real;
+        c.real = sqlite3_value_double(v);
+        break;
+    case SQLITE_NULL: c.kind = Kind::Null; break;
+    case SQLITE_BLOB: c.kind = Kind::Blob; break;
+    default: {
+        c.kind = Kind::Text;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        c.utf8 = QByteArrayView(text, sqlite3_value_bytes(v));
+    }
+    }
+    return c;
+}
+
 } // namespace zarnel
