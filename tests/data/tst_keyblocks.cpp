@@ -70,6 +70,8 @@ private slots:
     // reads them (through the engine's own UTF-16), byte for byte.
     void textsReadAsTheDriverReads()
     {
+        if (serverRun())
+            QSKIP("about the SQLite engine's text reading; the server's driver reads its own");
         DataFixture fx;
         Store& store = fx.db->store();
         const char* const texts[] = {
