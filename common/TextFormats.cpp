@@ -3,6 +3,7 @@
 
 #include <QVarLengthArray>
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <cmath>
@@ -67,6 +68,66 @@ void roundToDigits(Decimal& d, int keep)
     trimTrailingZeros(d);
 }
 
+// The rounding error of the product p = a x b, exactly: a x b = p + error.
+double productError(double a, double b, double p)
+{
+#ifdef __FMA__
+    return std::fma(a, b, -p);
+#else
+    // Dekker's product (no fused instructions on this target to spoil it).
+    constexpr double kSplit = 134217729.0; // 2^27 + 1
+    const double ca = kSplit * a, ah = ca - (ca - a), al = a - ah;
+    const double cb = kSplit * b, bh = cb - (cb - b), bl = b - bh;
+    return ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+#endif
+}
+
+// The 15 significant digits of a finite v from 1E-5 to below 1E15 taken
+// straight from its binary value, as toDecimal gives them, without the
+// shortest digits: when no 15-digit midpoint lies within half an ulp of v,
+// every number that reads back as v (the shortest digits among them) rounds
+// to the same 15 digits. False near a midpoint and outside that range.
+bool quickDecimal(double v, Decimal& d)
+{
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                        1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const double a = std::fabs(v);
+    if (!(a >= 1e-5 && a < 1e15))
+        return false;
+    // 10^e <= a < 10^(e+1); a guess off by one below 1 puts y out of range.
+    int e = 0;
+    if (a >= 1) {
+        while (e < 14 && a >= kPow10[e + 1])
+            ++e;
+    } else {
+        e = -1;
+        while (e > -5 && a * kPow10[-e] < 1)
+            --e;
+    }
+    const int p = 14 - e; // 0 to 19: 10^p is exact
+    const double scale = kPow10[p];
+    const double y = a * scale;
+    if (!(y >= 1e14 + 1 && y < 1e15 - 1))
+        return false;
+    // a x 10^p exactly is y + err; err is the product's rounding error.
+    const double err = productError(a, scale, y);
+    const double whole = std::floor(y);
+    const double t = (y - whole) + err;
+    // The next double up: a is positive and finite.
+    const double halfUlp = (std::bit_cast<double>(std::bit_cast<quint64>(a) + 1) - a) * 0.5 * scale;
+    if (std::fabs(t - 0.5) <= halfUlp * 1.0001 + 1e-9)
+        return false;
+    const auto digits = quint64(whole) + (t > 0.5 ? 1 : 0);
+    const auto res = std::to_chars(d.digits, d.digits + sizeof d.digits, digits);
+    d.n = int(res.ptr - d.digits);
+    if (d.n != kPrecision)
+        return false;
+    d.negative = std::signbit(v);
+    d.pointPos = e + 1;
+    trimTrailingZeros(d);
+    return true;
+}
+
 // Finite v to at most 15 significant digits.
 Decimal toDecimal(double v)
 {
@@ -74,6 +135,10 @@ Decimal toDecimal(double v)
     d.negative = std::signbit(v);
     if (v == 0)
         return d;
+    if (quickDecimal(v, d))
+        return d;
+    d = Decimal();
+    d.negative = std::signbit(v);
     // The shortest digits that read back as v: "d[.ddd]e[+-]xx", at most
     // 17 digits.
     char buf[40];

@@ -11,6 +11,63 @@
 
 namespace zarnel {
 
+namespace {
+
+enum class TextKind { Ascii, Utf8, Other };
+
+// ASCII; or well-formed UTF-8 that reads as the engine reads it (it turns
+// U+FFFE and U+FFFF into U+FFFD) and starts with no byte order mark; or
+// anything else, left to the engine's own conversion.
+TextKind plainText(QByteArrayView text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end && *p < 0x80)
+        ++p;
+    if (p == end)
+        return TextKind::Ascii;
+    if (text.startsWith("\xEF\xBB\xBF"))
+        return TextKind::Other;
+    while (p < end) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        int more;
+        char32_t cp;
+        char32_t least;
+        if ((b & 0xE0) == 0xC0) {
+            cp = b & 0x1F;
+            more = 1;
+            least = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0F;
+            more = 2;
+            least = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            cp = b & 0x07;
+            more = 3;
+            least = 0x10000;
+        } else {
+            return TextKind::Other;
+        }
+        if (end - p <= more)
+            return TextKind::Other;
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return TextKind::Other;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF)
+            return TextKind::Other;
+        p += more + 1;
+    }
+    return TextKind::Utf8;
+}
+
+} // namespace
+
 StoreRowReader::StoreRowReader(Store& store, const QString& select, const QString& table) : table_(table)
 {
     if (store.isServer()) {
@@ -93,6 +150,15 @@ QVariant StoreRowReader::value(int column) const
         return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(st, column));
     }
     default: {
+        // Read as stored (UTF-8) when our decoding gives what the engine's
+        // would: a filter or a list reads a million texts.
+        const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+        const QByteArrayView bytes(utf8, sqlite3_column_bytes(st, column));
+        switch (plainText(bytes)) {
+        case TextKind::Ascii: return QString::fromLatin1(bytes);
+        case TextKind::Utf8: return QString::fromUtf8(bytes);
+        case TextKind::Other: break;
+        }
         const auto* text = reinterpret_cast<const char16_t*>(sqlite3_column_text16(st, column));
         return QString::fromUtf16(text, sqlite3_column_bytes16(st, column) / 2);
     }
@@ -143,6 +209,42 @@ QByteArrayView StoreRowReader::utf8(int column) const
     auto* st = static_cast<sqlite3_stmt*>(statement_);
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
     return QByteArrayView(text, sqlite3_column_bytes(st, column));
+}
+
+StoreRowReader::Cell StoreRowReader::cell(int column) const
+{
+    Cell c;
+    if (server_) {
+        c.kind = kind(column);
+        switch (c.kind) {
+        case Kind::Integer: c.integer = integer(column); break;
+        case Kind::Real: c.real = real(column); break;
+        case Kind::Text: c.utf8 = utf8(column); break;
+        default: break;
+        }
+        return c;
+    }
+    // The column's value itself: its type and contents are read without
+    // a further call per column into the statement.
+    sqlite3_value* v = sqlite3_column_value(static_cast<sqlite3_stmt*>(statement_), column);
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        c.kind = Kind::Integer;
+        c.integer = sqlite3_value_int64(v);
+        break;
+    case SQLITE_FLOAT:
+        c.kind = Kind::Real;
+        c.real = sqlite3_value_double(v);
+        break;
+    case SQLITE_NULL: c.kind = Kind::Null; break;
+    case SQLITE_BLOB: c.kind = Kind::Blob; break;
+    default: {
+        c.kind = Kind::Text;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        c.utf8 = QByteArrayView(text, sqlite3_value_bytes(v));
+    }
+    }
+    return c;
 }
 
 } // namespace zarnel

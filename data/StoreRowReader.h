@@ -41,8 +41,20 @@ public:
     // next call on this reader.
     QByteArrayView utf8(int column) const;
 
+    // The kind and the value that fits it, in one call into the engine (an
+    // export reads tens of millions): integer for Integer, real for Real,
+    // utf8 for Text (valid as utf8()'s).
+    struct Cell {
+        Kind kind = Kind::Null;
+        qint64 integer = 0;
+        double real = 0;
+        QByteArrayView utf8;
+    };
+    Cell cell(int column) const;
+
 private:
     void prepare(void* sqliteConnection, const QString& select);
+    friend class StoreRowWriter; // copies stored values without converting them
     QString table_;
     void* statement_ = nullptr; // sqlite3_stmt*
     std::unique_ptr<QSqlQuery> server_; // on a server store

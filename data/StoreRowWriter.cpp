@@ -3,6 +3,7 @@
 #include "Store.h"
 #include "common/Error.h"
 #include "SqlErrorText.h"
+#include "StoreRowReader.h"
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -110,43 +111,37 @@ void StoreRowWriter::flush()
     send(q, rows);
 }
 
-void StoreRowWriter::insert(const QVariant* values)
+void StoreRowWriter::bind(int column, const QVariant& v)
 {
-    if (server_) {
-        for (int i = 0; i < columns_; ++i)
-            held_.append(values[i]);
-        if (held_.size() == qsizetype(kBatchRows) * columns_)
-            flush();
-        return;
-    }
     auto* st = static_cast<sqlite3_stmt*>(statement_);
-    sqlite3_clear_bindings(st);
-    for (int i = 0; i < columns_; ++i) {
-        const QVariant& v = values[i];
-        const int p = i + 1;
-        int rc = SQLITE_OK;
-        if (!v.isValid() || v.isNull()) {
-            rc = sqlite3_bind_null(st, p);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::Bool: rc = sqlite3_bind_int(st, p, v.toInt()); break;
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong: rc = sqlite3_bind_int64(st, p, v.toLongLong()); break;
-            case QMetaType::Double:
-            case QMetaType::Float: rc = sqlite3_bind_double(st, p, v.toDouble()); break;
-            default: {
-                const QByteArray text = v.toString().toUtf8();
-                rc = sqlite3_bind_text(st, p, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-            }
-            }
+    const int p = column + 1;
+    int rc = SQLITE_OK;
+    if (!v.isValid() || v.isNull()) {
+        rc = sqlite3_bind_null(st, p);
+    } else {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::Bool: rc = sqlite3_bind_int(st, p, v.toInt()); break;
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong: rc = sqlite3_bind_int64(st, p, v.toLongLong()); break;
+        case QMetaType::Double:
+        case QMetaType::Float: rc = sqlite3_bind_double(st, p, v.toDouble()); break;
+        default: {
+            const QByteArray text = v.toString().toUtf8();
+            rc = sqlite3_bind_text(st, p, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         }
-        if (rc != SQLITE_OK) {
-            sqlite3_reset(st);
-            throw DatasetError(QStringLiteral("Não foi possível gravar na tabela %1: %2").arg(table_, sqliteErrorText(rc)));
         }
     }
+    if (rc != SQLITE_OK) {
+        sqlite3_reset(st);
+        throw DatasetError(QStringLiteral("Não foi possível gravar na tabela %1: %2").arg(table_, sqliteErrorText(rc)));
+    }
+}
+
+void StoreRowWriter::step()
+{
+    auto* st = static_cast<sqlite3_stmt*>(statement_);
     const int rc = sqlite3_step(st);
     sqlite3_reset(st);
     if (rc != SQLITE_DONE) {
@@ -158,6 +153,48 @@ void StoreRowWriter::insert(const QVariant* values)
         }
         throw DatasetError(QStringLiteral("Não foi possível gravar na tabela %1: %2").arg(table_, sqliteErrorText(rc)));
     }
+}
+
+void StoreRowWriter::insert(const QVariant* values)
+{
+    if (server_) {
+        for (int i = 0; i < columns_; ++i)
+            held_.append(values[i]);
+        if (held_.size() == qsizetype(kBatchRows) * columns_)
+            flush();
+        return;
+    }
+    sqlite3_clear_bindings(static_cast<sqlite3_stmt*>(statement_));
+    for (int i = 0; i < columns_; ++i)
+        bind(i, values[i]);
+    step();
+}
+
+void StoreRowWriter::insert(const QVariant* values, const StoreRowReader& reader, const int* from)
+{
+    auto* st = static_cast<sqlite3_stmt*>(statement_);
+    auto* source = static_cast<sqlite3_stmt*>(reader.statement_);
+    if (server_ || !source) {
+        // Through the values as the reader gives them, as stored.
+        QVariantList row(columns_);
+        for (int i = 0; i < columns_; ++i)
+            row[i] = from[i] >= 0 ? reader.value(from[i]) : values[i];
+        insert(row.constData());
+        return;
+    }
+    sqlite3_clear_bindings(st);
+    for (int i = 0; i < columns_; ++i) {
+        if (from[i] < 0) {
+            bind(i, values[i]);
+            continue;
+        }
+        const int rc = sqlite3_bind_value(st, i + 1, sqlite3_column_value(source, from[i]));
+        if (rc != SQLITE_OK) {
+            sqlite3_reset(st);
+            throw DatasetError(QStringLiteral("Não foi possível gravar na tabela %1: %2").arg(table_, sqliteErrorText(rc)));
+        }
+    }
+    step();
 }
 
 } // namespace zarnel

@@ -16,6 +16,7 @@ class QSqlQuery;
 namespace zarnel {
 
 class Store;
+class StoreRowReader;
 
 class StoreRowWriter {
 public:
@@ -31,6 +32,10 @@ public:
     void insert(const QVariant* values);
     // The same with the row's size checked.
     void insert(const QVariantList& values);
+    // One row partly copied from a reader's current row: a column with
+    // from[c] >= 0 takes the reader's column from[c] exactly as it is stored
+    // (no conversion at all), the others values[c].
+    void insert(const QVariant* values, const StoreRowReader& reader, const int* from);
     // Sends the rows still held (server store; nothing to do on a file).
     // Throws DatasetError as insert does.
     void flush();
@@ -44,6 +49,8 @@ private:
     void* statement_ = nullptr; // sqlite3_stmt*
     QString insertText(int rows) const;
     void send(QSqlQuery& q, int rows);
+    void bind(int column, const QVariant& v);
+    void step();
     std::unique_ptr<QSqlQuery> server_; // a whole batch, on a server store
     QStringList quotedColumns_;
     QVariantList held_;                  // rows not yet sent, values in order

@@ -1,4 +1,6 @@
 #include "TableRules.h"
+#include <charconv>
+#include <cstdlib>
 #include "DatasetError.h"
 #include "Table.h"
 #include "common/TextFormats.h"
@@ -22,12 +24,26 @@ QString totalTimeText(const QVariant& ms)
     const qint64 minutes = (t % 3600000) / 60000;
     const qint64 seconds = (t % 60000) / 1000;
     const qint64 millis = t % 1000;
-    auto pad = [](qint64 v, int w) {
+    // Written in place: a grid, a list or an export shows it on every row.
+    char buf[16];
+    char* w = buf;
+    auto pad = [&w](qint64 v, int width) {
         // "%2.2d": at least two digits, a minus sign in front of the digits.
-        const QString digits = QString::number(std::llabs(v)).rightJustified(w, QLatin1Char('0'));
-        return v < 0 ? QLatin1Char('-') + digits : digits;
+        if (v < 0)
+            *w++ = '-';
+        char digits[8];
+        char* end = std::to_chars(digits, digits + sizeof digits, std::llabs(v)).ptr;
+        for (int n = int(end - digits); n < width; ++n)
+            *w++ = '0';
+        for (const char* d = digits; d < end; ++d)
+            *w++ = *d;
     };
-    return pad(minutes, 2) + QLatin1Char(':') + pad(seconds, 2) + QLatin1Char('.') + pad(millis, 3);
+    pad(minutes, 2);
+    *w++ = ':';
+    pad(seconds, 2);
+    *w++ = '.';
+    pad(millis, 3);
+    return QString::fromLatin1(buf, w - buf);
 }
 
 void attachNumbering(Table& t)

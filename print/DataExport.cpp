@@ -20,6 +20,9 @@ namespace zarnel {
 
 QString CleanExportText(const QString& text)
 {
+    // Most texts need no change: shared, not copied.
+    if (!text.contains(QLatin1Char('\t')) && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return text;
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {

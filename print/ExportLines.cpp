@@ -159,13 +159,14 @@ void ExportLines::appendLine(ExportBytes& out, const StoreRowReader& row) const
             appendByTable(out, c, row);
             continue;
         }
-        const StoreRowReader::Kind stored = row.kind(c.stored);
+        const StoreRowReader::Cell cell = row.cell(c.stored);
+        const StoreRowReader::Kind stored = cell.kind;
         if (stored == StoreRowReader::Kind::Null)
             continue; // an empty value's text is empty
         switch (c.kind) {
         case Kind::Integer:
             if (stored == StoreRowReader::Kind::Integer) {
-                const qint64 v = row.integer(c.stored);
+                const qint64 v = cell.integer;
                 if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
                     char* w = out.room(std::size_t(std::max(c.picture.maxLength, 24)));
                     if (c.pictured)
@@ -179,16 +180,16 @@ void ExportLines::appendLine(ExportBytes& out, const StoreRowReader& row) const
             break;
         case Kind::Number:
             if (stored == StoreRowReader::Kind::Real) {
-                out.commit(writeFloatDigits(out.room(std::size_t(c.picture.maxLength)), row.real(c.stored), c.picture));
+                out.commit(writeFloatDigits(out.room(std::size_t(c.picture.maxLength)), cell.real, c.picture));
                 continue;
             }
             break;
         case Kind::Text:
-            if (stored == StoreRowReader::Kind::Text && appendUtf8Text(out, row.utf8(c.stored)))
+            if (stored == StoreRowReader::Kind::Text && appendUtf8Text(out, cell.utf8))
                 continue;
             break;
         case Kind::Date:
-            if (stored == StoreRowReader::Kind::Text && appendIsoDate(out, row.utf8(c.stored)))
+            if (stored == StoreRowReader::Kind::Text && appendIsoDate(out, cell.utf8))
                 continue;
             break;
         default: break;

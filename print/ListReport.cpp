@@ -4,6 +4,7 @@
 #include "ReportText.h"
 #include "common/TextFormats.h"
 #include "data/Table.h"
+#include <algorithm>
 
 namespace zarnel {
 
@@ -14,12 +15,16 @@ ListData listOfTable(const Table& q)
         const Field& f = q.field(c);
         d.columns.append({f.displayLabel(), f.type() == FieldType::Text || f.type() == FieldType::Memo, f.displayWidth()});
     }
+    d.rows.reserve(q.recordCount());
     for (int r = 0; r < q.recordCount(); ++r) {
+        // The row read once for all its columns.
+        const Record values = q.recordAt(r);
         QStringList row;
+        row.reserve(q.fieldCount());
         // A line break or TAB in a value would break the list's line; the
         // export's cleaning keeps each row on one line.
         for (int c = 0; c < q.fieldCount(); ++c)
-            row << CleanExportText(q.displayTextAt(r, c));
+            row << CleanExportText(q.displayText(c, values.at(c)));
         d.rows << row;
     }
     return d;
@@ -63,6 +68,7 @@ void writeList(ReportPackage& p, const ListData& list, int width)
         heading += listCell(c, c.label);
 
     p.LineCount = 67;
+    QString line;
     for (const QStringList& row : list.rows) {
         if (p.LineCount > 62) {
             p.LineCount = 0;
@@ -74,10 +80,23 @@ void writeList(ReportPackage& p, const ListData& list, int width)
             p.WritePackageLine(kSTX + rule + kCRLF);
             p.WritePackageLine(kETX + QStringLiteral(" ") + kCRLF);
         }
-        QString line;
-        for (int c = 0; c < list.columns.size(); ++c)
-            line += listCell(list.columns[c], row.value(c));
-        p.WritePackageLine(kETX + line + kCRLF);
+        // listCell of each column, written in place.
+        line.resize(0); // keeps its room
+        line += kETX;
+        for (int c = 0; c < list.columns.size(); ++c) {
+            const ListColumn& column = list.columns[c];
+            const QString text = row.value(c);
+            const QStringView cut = column.width < text.size() ? QStringView(text).left(column.width) : QStringView(text);
+            const qsizetype blanks = std::max<qsizetype>(0, column.width - cut.size());
+            if (!column.text)
+                line.resize(line.size() + blanks, QLatin1Char(' '));
+            line += cut;
+            if (column.text)
+                line.resize(line.size() + blanks, QLatin1Char(' '));
+            line += QLatin1Char(' ');
+        }
+        line += kCRLF;
+        p.WritePackageLine(line);
     }
 }
 

@@ -1,18 +1,13 @@
 #include "PrinterData.h"
+#include "ListTableFill.h"
 #include "PrintFields.h"
-#include "data/DatasetError.h"
 #include "data/EvaluationTables.h"
-#include "data/FieldValue.h"
-#include "data/KeyBlockReader.h"
-#include "data/StoreRowWriter.h"
-#include "data/StoredValue.h"
 #include "data/QueryTable.h"
 #include "data/Schema.h"
 #include "data/Store.h"
 #include "data/Table.h"
 #include "data/WorkTable.h"
 #include <QDir>
-#include <algorithm>
 #include "common/ProgramFolder.h"
 #include "spreadsheet/CriteriaFilter.h"
 
@@ -56,47 +51,7 @@ void TD::fillListTable(const QList<int>& mavalRows)
     printfields::attachTotalTimeText(t);
     if (mavalRows.isEmpty())
         return;
-    // The selected evaluations are read from the store in blocks and
-    // written with one statement, field by position, each value taken as
-    // its S2 field takes it (Field::setValue's conversion and validation).
-    QStringList cols;
-    std::vector<int> stored;
-    for (int i = 0; i < t.fieldCount() && i < maval_->fieldCount(); ++i) {
-        if (t.field(i).calculated())
-            continue;
-        stored.push_back(i);
-        cols << t.field(i).fieldName();
-    }
-    Transaction tx(s2_->store());
-    StoreRowWriter insert(s2_->store(), t.tableName(), cols);
-    QVariantList row(qsizetype(stored.size()));
-    KeyBlockReader reader(*maval_);
-    for (qsizetype from = 0; from < mavalRows.size(); from += KeyBlockReader::kBlock) {
-        const qsizetype to = std::min(mavalRows.size(), from + KeyBlockReader::kBlock);
-        std::vector<qint64> keys;
-        for (qsizetype r = from; r < to; ++r)
-            keys.push_back(maval_->keyAt(mavalRows[r])[0]);
-        const auto rows = reader.read(keys);
-        for (size_t r = 0; r < rows.size(); ++r) {
-            // An evaluation another program removed meanwhile reads as its key alone.
-            Record m(&maval_->def());
-            if (rows[r].empty())
-                m[maval_->def().indexOf(maval_->def().keyFields.first())] = int(keys[r]);
-            else
-                m = rows[r].front();
-            for (size_t c = 0; c < stored.size(); ++c) {
-                Field& f = t.field(stored[c]);
-                QVariant v;
-                if (!coerce(f.def(), m.at(stored[c]), v))
-                    throw DatasetError(QStringLiteral("Invalid value for field '%1'").arg(f.fieldName()));
-                if (f.onValidate)
-                    f.onValidate(f, v);
-                row[qsizetype(c)] = toStoredValue(f.def(), v);
-            }
-            insert.insert(row);
-        }
-    }
-    tx.commit();
+    copyEvaluations(*maval_, t, mavalRows);
     t.refresh();
     // maval ends on the last selected evaluation, as after a walk over them.
     maval_->moveTo(mavalRows.last());

@@ -10,6 +10,7 @@
 #include "print/ReportPackage.h"
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -103,6 +104,18 @@ QString stubPath([[maybe_unused]] const QTemporaryDir& dir)
 // the application object goes.
 std::map<int, std::unique_ptr<TD>> made;
 
+// ZARNEL_BENCH_PRINT_OUT=FOLDER keeps a copy of the file a case wrote last,
+// so two builds' bytes can be compared.
+void keepOutput(const QString& path)
+{
+    const QString folder = qEnvironmentVariable("ZARNEL_BENCH_PRINT_OUT");
+    if (folder.isEmpty())
+        return;
+    const QString kept = QDir(folder).filePath(QFileInfo(path).fileName());
+    QFile::remove(kept);
+    QFile::copy(path, kept);
+}
+
 TD& dataOf(int evaluations)
 {
     static QTemporaryDir dir;
@@ -163,6 +176,7 @@ void BM_Export10k(benchmark::State& state)
         f.commit();
     }
     state.counters["file_MB"] = double(QFile(path).size()) / 1e6;
+    keepOutput(path);
 }
 BENCHMARK(BM_Export10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -190,6 +204,7 @@ void BM_List10k(benchmark::State& state)
     }
     state.counters["width"] = width;
     state.counters["package_MB"] = double(QFile(path).size()) / 1e6;
+    keepOutput(path);
 }
 BENCHMARK(BM_List10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,6 +6,8 @@
 // does, so one window's memory does not count against the next.
 // The 1M cases make a store of about 800 MB; pick them with a filter:
 //   bench_windows --benchmark_filter=100k   or   =1M
+// BM_PrintSelect* times print's selection by criteria through the column
+// titles (each step a counter, in ms, and the rows it left).
 // BM_OpenSpreadsheetActions* also reports, in ms, a criterion, "<" and ">",
 // "&Médias", the criteria cleared, "&Excluir" and the longest PageDown step.
 // ZARNEL_BENCH_STORES=FOLDER keeps the stores in FOLDER/100000 and
@@ -103,7 +105,9 @@ struct Opening {
 };
 
 // Runs one child and reads its report lines: "shown" when the program's
-// window is painted, "click_ms" for the spreadsheet, "peak_mb".
+// window is painted, "click_ms" (the time that then stands for the run:
+// the spreadsheet's opening, the longest selection in print), "peak_mb",
+// and further "*_ms" and "*_rows" figures.
 Opening open(const char* program, const QStringList& args, const FixtureStore& store)
 {
     const QString& folder = store.path;
@@ -143,7 +147,7 @@ Opening open(const char* program, const QStringList& args, const FixtureStore& s
                 clickMs = parts[1].toDouble();
             } else if (parts[0] == "peak_mb") {
                 o.peakMb = parts[1].toDouble();
-            } else if (parts[0].endsWith("_ms")) {
+            } else if (parts[0].endsWith("_ms") || parts[0].endsWith("_rows")) {
                 o.actionsMs[parts[0].toStdString()] = parts[1].toDouble();
             }
         }
@@ -206,6 +210,7 @@ int main(int argc, char** argv)
         const char* name;
         const char* program;
         QStringList args;
+        const char* prefix = "BM_Open";
     };
     const Window windows[] = {
         {"Spreadsheet", OPEN_PLIX, {QStringLiteral("spreadsheet")}},
@@ -214,12 +219,15 @@ int main(int argc, char** argv)
         {"Plix", OPEN_PLIX, {QStringLiteral("main")}},
         // The spreadsheet opened, then a user's actions timed in it (counters, ms).
         {"SpreadsheetActions", OPEN_PLIX, {QStringLiteral("actions")}},
+        // print opened, then criteria set and taken away through the column
+        // titles; the time is the longest step, each one also a counter (ms).
+        {"PrintSelect", OPEN_PRINT, {QStringLiteral("select")}, "BM_"},
     };
     for (const auto& [suffix, evaluations, iterations, server] :
          {std::tuple{"100k", 100000, 3, false}, std::tuple{"1M", 1000000, 1, false},
           std::tuple{"100kPg", 100000, 3, true}}) {
         for (const Window& w : windows) {
-            benchmark::RegisterBenchmark((std::string("BM_Open") + w.name + suffix).c_str(),
+            benchmark::RegisterBenchmark((std::string(w.prefix) + w.name + suffix).c_str(),
                                          [w, evaluations = evaluations, server = server](benchmark::State& s) {
                                              openWindow(s, w.program, w.args, evaluations, server);
                                          })

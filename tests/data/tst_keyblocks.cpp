@@ -1,8 +1,12 @@
 // Rows read in blocks of keys straight from the store: the same values as
 // the table shows, in the order asked, details grouped in key order, keys
-// without rows and keys asked twice, and the table left where it was.
+// without rows and keys asked twice, and the table left where it was; texts
+// of any bytes read as the driver reads them.
 #include "DataFixture.h"
 #include "data/KeyBlockReader.h"
+#include "data/Store.h"
+#include "data/StoreRowReader.h"
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace zarnel;
@@ -60,6 +64,38 @@ private slots:
         KeyBlockReader athletes(fx.db->avaliados());
         const auto a = athletes.read({1});
         QCOMPARE(a.front().front().values(), fx.db->avaliados().lookup(1)->values());
+    }
+
+    // Texts of every kind another program may store read as the driver
+    // reads them (through the engine's own UTF-16), byte for byte.
+    void textsReadAsTheDriverReads()
+    {
+        if (serverRun())
+            QSKIP("about the SQLite engine's text reading; the server's driver reads its own");
+        DataFixture fx;
+        Store& store = fx.db->store();
+        const char* const texts[] = {
+            "'ANA SILVA'", "''", "'JOÃO Nº 7 € Ω'", "'ANA ' || char(128512)", "'A' || char(0) || 'B'",
+            "'tab' || char(9) || 'fim'", "CAST(X'EFBBBF414243' AS TEXT)", "CAST(X'EFBFBE41' AS TEXT)",
+            "CAST(X'EFBFBF' AS TEXT)", "CAST(X'C3' AS TEXT)", "CAST(X'4AC3A36FEDA080' AS TEXT)",
+            "CAST(X'41C0AFE080AF42' AS TEXT)", "CAST(X'F4908080' AS TEXT)", "CAST(X'F0908080' AS TEXT)",
+            "CAST(X'F48FBFBF' AS TEXT)", "CAST(X'EDBFBF41' AS TEXT)", "CAST(X'80' AS TEXT)", "CAST(X'C281' AS TEXT)",
+            "char(1114111)", "char(65533)", "char(57343)",
+        };
+        for (const char* t : texts) {
+            const QString select = QStringLiteral("SELECT %1").arg(QString::fromUtf8(t));
+            QSqlQuery q(store.db());
+            QVERIFY(q.exec(select) && q.next());
+            StoreRowReader r(store, select, QStringLiteral("teste"));
+            QVERIFY(r.next());
+            const QVariant got = r.value(0);
+            QCOMPARE(got.typeId(), int(QMetaType::QString));
+            QString driver = q.value(0).toString();
+            // A leading byte order mark is dropped here, as it always was.
+            if (driver.startsWith(QChar(0xFEFF)))
+                driver.remove(0, 1);
+            QVERIFY2(got.toString() == driver, t);
+        }
     }
 };
 

@@ -64,6 +64,17 @@ private slots:
         QCOMPARE(m.fieldByName("Tempototal").displayText(), text);
     }
 
+    // Each part padded as "%2.2d" pads it, a minus sign before its digits.
+    void totalTimeTextOfAnyNumber()
+    {
+        const std::pair<qlonglong, const char*> cases[] = {
+            {-61234, "-01:-01.-234"}, {-5, "00:00.-005"}, {3599999, "59:59.999"},
+            {qlonglong(1) << 40, "53:47.776"}, {-(qlonglong(1) << 40), "-53:-47.-776"},
+        };
+        for (const auto& [ms, text] : cases)
+            QCOMPARE(rules::totalTimeText(QVariant(ms)), QString::fromLatin1(text));
+    }
+
     void storedAgeUsesAthleteRow()
     {
         DataFixture fx;

@@ -7,6 +7,12 @@
 #include "data/DBGrid.h"
 #include "data/Store.h"
 #include "data/Table.h"
+#include "data/DatasetError.h"
+#include "data/FieldValue.h"
+#include "data/StoreRowWriter.h"
+#include "data/StoredValue.h"
+#include "data/WorkTable.h"
+#include "print/PrintFields.h"
 #include "print/DataExport.h"
 #include "print/PrinterData.h"
 #include "print/PrinterWindow.h"
@@ -73,6 +79,152 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Values another program (or an older version) may have left in the
+// store, each in an evaluation of its own (1, 2, ...); returns how many.
+int storeOddValues(TD& td)
+{
+    struct Odd {
+        const char* table;
+        const char* field;
+        const char* value; // SQL
+    };
+    const Odd odd[] = {
+        {"maval", "Avaliadopesokg", "-0.0"},
+        {"maval", "Avaliadopesokg", "2.675"},
+        {"maval", "Avaliadopesokg", "-0.004"},
+        {"maval", "Avaliadopesokg", "1e18"},
+        {"maval", "Avaliadopesokg", "999999999999999999.0"},
+        {"maval", "Avaliadopesokg", "123456789.125"},
+        {"maval", "Avaliadopesokg", "1e-7"},
+        {"maval", "Avaliadopesokg", "9e999"},
+        {"maval", "Avaliadopesokg", "-9e999"},
+        {"maval", "Avaliadopesokg", "'texto'"},
+        {"maval", "Avaliadopesokg", "X'00FF'"},
+        {"maval", "Velocidademaxima", "0.005"},
+        {"maval", "Velocidademaxima", "99.995"},
+        {"maval", "Qtdcorridas", "3.5"},
+        {"maval", "Qtdcorridas", "-7"},
+        {"maval", "Qtdcorridas", "5000000000"},
+        {"maval", "Npontos", "'doze'"},
+        {"maval", "Npontos", "-2147483648"},
+        {"maval", "Tempototal", "-61234"},
+        {"maval", "Tempototal", "'x'"},
+        {"maval", "Data", "'2024-02-30'"},
+        {"maval", "Data", "20240305"},
+        {"maval", "AvaliadoNascimento", "'2004-03-05T10:00:00'"},
+        {"maval", "AvaliadoNascimento", "'0005-03-05'"},
+        {"maval", "AvaliadoNascimento", "'0000-03-05'"},
+        {"maval", "AvaliadoNascimento", "'2024-13-01'"},
+        {"maval", "AvaliadoNascimento", "'2024-00-10'"},
+        {"maval", "AvaliadoNascimento", "'2023-02-29'"},
+        {"maval", "AvaliadoNascimento", "'2024-02-29'"},
+        {"maval", "AvaliadoNascimento", "'+024-03-05'"},
+        {"maval", "AvaliadoNascimento", "' 024-03-05'"},
+        {"maval", "AvaliadoNascimento", "'2024/03/05'"},
+        {"maval", "AvaliadoNascimento", "'2024-03-051'"},
+        {"maval", "AvaliadoNascimento", "'2024-03-5'"},
+        {"maval", "AvaliadoNome", "CAST(X'C3' AS TEXT)"},
+        {"maval", "AvaliadoNome", "CAST(X'4AC3A36FEDA080' AS TEXT)"},
+        {"maval", "AvaliadoNome", "CAST(X'41C0AFE080AF42' AS TEXT)"},
+        {"maval", "AvaliadoNome", "CAST(X'F4908080' AS TEXT)"},
+        {"maval", "AvaliadoNome", "'ANA ' || char(128512) || ' € ' || char(129) || ' Ω'"},
+        {"maval", "AvaliadoNome", "'A' || char(0) || 'B'"},
+        {"maval", "AvaliadoNome", "'tab' || char(9) || 'cr' || char(13) || 'lf' || char(10) || 'fim'"},
+        {"maval", "AvaliadoNome", "42"},
+        {"maval", "AvaliadoNome", "X'414243'"},
+        {"maval", "AvaliadoNome", "''"},
+        {"maval", "Observacoes", "'linha' || char(13) || char(10) || 'outra' || char(10) || char(13)"},
+        {"saval", "Sequencia", "-3"},
+        {"saval", "Metros", "NULL"},
+        {"saval", "Milisegundos", "2147483647"},
+        {"saval", "Ms", "7.5"},
+        {"saval", "Ms", "0.05"},
+        {"saval", "Ms", "-0.05"},
+        {"saval", "Msacm", "7.5"},
+        {"saval", "Msacm", "1.0/3"},
+        {"saval", "Msacm", "2.0/3*1e15"},
+        {"saval", "Msacm", "-1.5e-7"},
+        {"saval", "Kmhacm", "1e15"},
+        {"saval", "Aceleracaoacm", "'z'"},
+        {"saval", "Metrosacm", "12.25"},
+    };
+    {
+        // On a server each statement stands alone: a typed column there
+        // refuses what SQLite keeps (text in a number, infinities), and
+        // then nothing odd is stored in that evaluation.
+        std::optional<Transaction> tx;
+        if (!serverRun())
+            tx.emplace(td.store());
+        int e = 0;
+        for (const Odd& o : odd) {
+            ++e;
+            addEvaluation(td.store(), e, {{"AvaliadoNome", QStringLiteral("JOÃO %1").arg(e)}, {"Data", "2024-03-05"}},
+                          {{0, 0, 180}, {1, 10, 1500, 6.666666666666667, 24.0, 4.444444444444445, 10, 1500,
+                            6.666666666666667, 24.0, 4.444444444444445}});
+            QSqlQuery q(td.store().db());
+            // A split's value goes to split 1.
+            const bool stored = q.exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE Avaliacao = %4%5")
+                                           .arg(o.table, o.field, o.value)
+                                           .arg(e)
+                                           .arg(QLatin1String(o.table) == "saval" ? " AND Sequencia = 1" : ""));
+            if (!stored && !serverRun()) {
+                qWarning("odd value not stored: %s", o.value);
+                return 0;
+            }
+        }
+        if (tx)
+            tx->commit();
+    }
+    td.maval().refresh();
+    return int(std::size(odd));
+}
+
+// Every row of s2 in its order, each value as the engine quotes it (type
+// and bytes).
+QStringList quotedRows(Store& store, const QStringList& cols)
+{
+    QStringList quoted;
+    for (const QString& c : cols)
+        quoted << QStringLiteral("quote(%1)").arg(c);
+    QSqlQuery q(store.db());
+    if (!q.exec(QStringLiteral("SELECT %1 FROM s2 ORDER BY rowid").arg(quoted.join(QStringLiteral(" || '|' || ")))))
+        return {QStringLiteral("query failed")};
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+// The list table's rows as each field of it takes maval's values read
+// through the table (Field::setValue's conversion), one text per row with
+// every stored value quoted by the engine; nullopt when a value is refused.
+std::optional<QStringList> convertedRows(Table& maval, const QList<int>& rows, const QString& file)
+{
+    WorkTable expected(file, printfields::s2());
+    expected.rebuild();
+    Table& t = expected.table();
+    QStringList cols;
+    for (int i = 0; i < t.fieldCount(); ++i)
+        cols << t.field(i).fieldName();
+    {
+        Transaction tx(expected.store());
+        StoreRowWriter insert(expected.store(), t.tableName(), cols);
+        for (int r : rows) {
+            const Record m = maval.recordAt(r);
+            QVariantList row;
+            for (int i = 0; i < t.fieldCount(); ++i) {
+                QVariant v;
+                if (!coerce(t.field(i).def(), m.at(i), v))
+                    return std::nullopt;
+                row << toStoredValue(t.field(i).def(), v);
+            }
+            insert.insert(row);
+        }
+        tx.commit();
+    }
+    return quotedRows(expected.store(), cols);
+}
+
 } // namespace
 
 class ExportTests : public QObject {
@@ -117,100 +269,12 @@ private slots:
     {
         TestHome home;
         TD td(home.path());
-        struct Odd {
-            const char* table;
-            const char* field;
-            const char* value; // SQL
-        };
-        const Odd odd[] = {
-            {"maval", "Avaliadopesokg", "-0.0"},
-            {"maval", "Avaliadopesokg", "2.675"},
-            {"maval", "Avaliadopesokg", "-0.004"},
-            {"maval", "Avaliadopesokg", "1e18"},
-            {"maval", "Avaliadopesokg", "999999999999999999.0"},
-            {"maval", "Avaliadopesokg", "123456789.125"},
-            {"maval", "Avaliadopesokg", "1e-7"},
-            {"maval", "Avaliadopesokg", "9e999"},
-            {"maval", "Avaliadopesokg", "-9e999"},
-            {"maval", "Avaliadopesokg", "'texto'"},
-            {"maval", "Avaliadopesokg", "X'00FF'"},
-            {"maval", "Velocidademaxima", "0.005"},
-            {"maval", "Velocidademaxima", "99.995"},
-            {"maval", "Qtdcorridas", "3.5"},
-            {"maval", "Qtdcorridas", "-7"},
-            {"maval", "Qtdcorridas", "5000000000"},
-            {"maval", "Npontos", "'doze'"},
-            {"maval", "Npontos", "-2147483648"},
-            {"maval", "Tempototal", "-61234"},
-            {"maval", "Tempototal", "'x'"},
-            {"maval", "Data", "'2024-02-30'"},
-            {"maval", "Data", "20240305"},
-            {"maval", "AvaliadoNascimento", "'2004-03-05T10:00:00'"},
-            {"maval", "AvaliadoNascimento", "'0005-03-05'"},
-            {"maval", "AvaliadoNascimento", "'0000-03-05'"},
-            {"maval", "AvaliadoNascimento", "'2024-13-01'"},
-            {"maval", "AvaliadoNascimento", "'2024-00-10'"},
-            {"maval", "AvaliadoNascimento", "'2023-02-29'"},
-            {"maval", "AvaliadoNascimento", "'2024-02-29'"},
-            {"maval", "AvaliadoNascimento", "'+024-03-05'"},
-            {"maval", "AvaliadoNascimento", "' 024-03-05'"},
-            {"maval", "AvaliadoNascimento", "'2024/03/05'"},
-            {"maval", "AvaliadoNascimento", "'2024-03-051'"},
-            {"maval", "AvaliadoNascimento", "'2024-03-5'"},
-            {"maval", "AvaliadoNome", "CAST(X'C3' AS TEXT)"},
-            {"maval", "AvaliadoNome", "CAST(X'4AC3A36FEDA080' AS TEXT)"},
-            {"maval", "AvaliadoNome", "CAST(X'41C0AFE080AF42' AS TEXT)"},
-            {"maval", "AvaliadoNome", "CAST(X'F4908080' AS TEXT)"},
-            {"maval", "AvaliadoNome", "'ANA ' || char(128512) || ' € ' || char(129) || ' Ω'"},
-            {"maval", "AvaliadoNome", "'A' || char(0) || 'B'"},
-            {"maval", "AvaliadoNome", "'tab' || char(9) || 'cr' || char(13) || 'lf' || char(10) || 'fim'"},
-            {"maval", "AvaliadoNome", "42"},
-            {"maval", "AvaliadoNome", "X'414243'"},
-            {"maval", "AvaliadoNome", "''"},
-            {"maval", "Observacoes", "'linha' || char(13) || char(10) || 'outra' || char(10) || char(13)"},
-            {"saval", "Sequencia", "-3"},
-            {"saval", "Metros", "NULL"},
-            {"saval", "Milisegundos", "2147483647"},
-            {"saval", "Ms", "7.5"},
-            {"saval", "Ms", "0.05"},
-            {"saval", "Ms", "-0.05"},
-            {"saval", "Msacm", "7.5"},
-            {"saval", "Msacm", "1.0/3"},
-            {"saval", "Msacm", "2.0/3*1e15"},
-            {"saval", "Msacm", "-1.5e-7"},
-            {"saval", "Kmhacm", "1e15"},
-            {"saval", "Aceleracaoacm", "'z'"},
-            {"saval", "Metrosacm", "12.25"},
-        };
+        const int odd = storeOddValues(td);
         QList<int> rows;
-        {
-            // On a server each statement stands alone: a typed column there
-            // refuses what SQLite keeps (text in a number, infinities), and
-            // then nothing odd is stored in that evaluation.
-            std::optional<Transaction> tx;
-            if (!serverRun())
-                tx.emplace(td.store());
-            int e = 0;
-            for (const Odd& o : odd) {
-                ++e;
-                addEvaluation(td.store(), e, {{"AvaliadoNome", QStringLiteral("JOÃO %1").arg(e)}, {"Data", "2024-03-05"}},
-                              {{0, 0, 180}, {1, 10, 1500, 6.666666666666667, 24.0, 4.444444444444445, 10, 1500,
-                                6.666666666666667, 24.0, 4.444444444444445}});
-                QSqlQuery q(td.store().db());
-                // A split's value goes to split 1.
-                const bool stored = q.exec(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE Avaliacao = %4%5")
-                                               .arg(o.table, o.field, o.value)
-                                               .arg(e)
-                                               .arg(QLatin1String(o.table) == "saval" ? " AND Sequencia = 1" : ""));
-                QVERIFY2(stored || serverRun(), o.value);
-            }
-            if (tx)
-                tx->commit();
-        }
         td.maval().refresh();
         for (int r = 0; r < td.maval().recordCount(); ++r)
             rows << r;
-        QCOMPARE(rows.size(), int(std::size(odd)));
+        QCOMPARE(rows.size(), odd);
         const QString path = home.file("dados.sdf");
         {
             ExportFile f(path);
@@ -225,6 +289,36 @@ private slots:
             QVERIFY2(got[i] == want[i], (got[i].toPercentEncoding(" \t") + " <> " + want[i].toPercentEncoding(" \t")).constData());
         QCOMPARE(written.size(), expected.size());
         QVERIFY(written == expected);
+    }
+
+    // S2 holds each of maval's values as its field takes it, whether the
+    // value was copied as stored or converted: the rows the table's own
+    // conversion gives, value by value. A value no field takes (an
+    // infinite number) refuses the list, as before.
+    void listTableTakesTheValuesAsTheFieldsDo()
+    {
+        TestHome home;
+        TD td(home.path());
+        const int odd = storeOddValues(td);
+        QVERIFY(odd > 0);
+        QList<int> taken, refused;
+        for (int r = 0; r < td.maval().recordCount(); ++r)
+            (convertedRows(td.maval(), {r}, home.file("UM.DB")) ? taken : refused) << r;
+        QVERIFY(!taken.isEmpty());
+        if (!serverRun())
+            QVERIFY(!refused.isEmpty());
+        const auto expected = convertedRows(td.maval(), taken, home.file("ESPERADO.DB"));
+        QVERIFY(expected);
+        td.fillListTable(taken);
+        QStringList cols;
+        for (int i = 0; i < td.s2().table().fieldCount(); ++i)
+            cols << td.s2().table().field(i).fieldName();
+        const QStringList got = quotedRows(td.s2().store(), cols);
+        QCOMPARE(got.size(), expected->size());
+        for (qsizetype i = 0; i < got.size(); ++i)
+            QCOMPARE(got[i], expected->at(i));
+        for (int r : refused)
+            QVERIFY_THROWS_EXCEPTION(DatasetError, td.fillListTable({r}));
     }
 
     void givenUpInTheWriterNoFile()
