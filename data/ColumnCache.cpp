@@ -11,7 +11,8 @@ ColumnCache::~ColumnCache() = default;
 bool ColumnCache::holds(const FieldDef& f)
 {
     return !f.calculated
-           && (f.type == FieldType::Integer || f.type == FieldType::AutoInc || f.type == FieldType::Number);
+           && (f.type == FieldType::Integer || f.type == FieldType::AutoInc || f.type == FieldType::Number
+               || f.type == FieldType::Text || f.type == FieldType::Date);
 }
 
 bool ColumnCache::fresh(Store& store) const
@@ -19,8 +20,16 @@ bool ColumnCache::fresh(Store& store) const
     return valid_ && store.writeStamp() == stamp_ && store.dataVersion() == version_;
 }
 
+// A text column with nearly as many values as rows would cost more held
+// than read again.
+bool ColumnCache::tooVaried(const Column& c)
+{
+    return c.kind() == Column::Kind::Values && c.distinctCount() > std::max<size_t>(4096, c.size() / 4);
+}
+
 void ColumnCache::clear()
 {
+    varied_.clear();
     valid_ = false;
     keys_ = {};
     columns_.clear();
@@ -60,15 +69,20 @@ void ColumnCache::trim()
 void ColumnCache::keep(quint64 stamp, qint64 version, std::vector<Key>&& keys, std::vector<int> fields,
                        std::vector<Column>&& columns)
 {
-    if (valid_ && (keys != keys_ || stamp != stamp_ || version != version_))
+    if (valid_ && (keys != keys_ || stamp != stamp_ || version != version_)) {
         columns_.clear();
+        varied_.clear();
+    }
     keys_ = std::move(keys);
     valid_ = true;
     stamp_ = stamp;
     version_ = version;
-    for (size_t c = 0; c < fields.size(); ++c)
-        if (std::none_of(columns_.begin(), columns_.end(), [&](const auto& e) { return e.first == fields[c]; }))
+    for (size_t c = 0; c < fields.size(); ++c) {
+        if (tooVaried(columns[c]))
+            varied_.push_back(fields[c]);
+        else if (std::none_of(columns_.begin(), columns_.end(), [&](const auto& e) { return e.first == fields[c]; }))
             columns_.emplace_back(fields[c], std::move(columns[c]));
+    }
 }
 
 // A read ahead that holds some of the missing fields and still matches the
@@ -104,6 +118,12 @@ bool ColumnCache::load(Store& store, const TableDef& def, const std::vector<int>
         return false;
     if (valid_ && !fresh(store))
         clear();
+    auto varied = [&] {
+        return std::any_of(fields.begin(), fields.end(),
+                           [&](int f) { return std::find(varied_.begin(), varied_.end(), f) != varied_.end(); });
+    };
+    if (valid_ && varied())
+        return false;
     std::vector<int> missing = promote(fields);
     if (valid_ && missing.empty()) {
         trim();
@@ -126,8 +146,7 @@ bool ColumnCache::load(Store& store, const TableDef& def, const std::vector<int>
     keys.reserve(keys_.size());
     std::vector<Column> read;
     for (int f : missing) {
-        const FieldType t = def.fields[f].type;
-        read.emplace_back(t == FieldType::Integer || t == FieldType::AutoInc);
+        read.push_back(HeldColumn::forField(def.fields[f]));
         read.back().reserve(keys_.size());
     }
     const TableScan scan(store, def);
@@ -148,7 +167,7 @@ bool ColumnCache::load(Store& store, const TableDef& def, const std::vector<int>
     promote(fields);
     // The fields asked for are in front; the least recently used go.
     trim();
-    return true;
+    return !varied();
 }
 
 bool ColumnCache::available(const std::vector<int>& fields) const
@@ -169,7 +188,8 @@ void ColumnCache::readAhead(Store& store, const TableDef& def, const std::vector
     std::vector<int> wanted;
     for (int f : fields)
         if (f >= 0 && f < int(def.fields.size()) && holds(def.fields[f])
-            && std::find(wanted.begin(), wanted.end(), f) == wanted.end() && wanted.size() < limit_)
+            && std::find(wanted.begin(), wanted.end(), f) == wanted.end() && wanted.size() < limit_
+            && !(valid_ && std::find(varied_.begin(), varied_.end(), f) != varied_.end()))
             wanted.push_back(f);
     if (wanted.empty())
         return;

@@ -32,14 +32,17 @@ public:
     ColumnCache(const ColumnCache&) = delete;
     ColumnCache& operator=(const ColumnCache&) = delete;
 
-    // Whether a field's values can be held: stored integer and number fields.
+    // Whether a field's values can be held: stored integer, number, text
+    // and date fields (a text field with nearly as many values as rows is
+    // read from the store each time instead; see load).
     static bool holds(const FieldDef& f);
 
     // Makes the table's keys, and the given fields (each one held, see
     // holds(), and no more than the limit), current as the store holds them
     // now; reads only what is missing, in one pass. False when the store
     // changed while it read (another program committing): nothing is kept
-    // then, and the caller reads the store itself. Throws DatasetError as a
+    // then, and the caller reads the store itself; false too when one of the
+    // fields has too many distinct values to be worth holding. Throws DatasetError as a
     // scan does.
     bool load(Store& store, const TableDef& def, const std::vector<int>& fields);
     // After a successful load, until the next load or clear.
@@ -69,12 +72,14 @@ private:
     void keep(quint64 stamp, qint64 version, std::vector<Key>&& keys, std::vector<int> fields,
               std::vector<Column>&& columns);
     void trim();
+    static bool tooVaried(const Column& c);
     size_t limit_;
     bool valid_ = false;
     quint64 stamp_ = 0;
     qint64 version_ = 0;
     std::vector<Key> keys_;
     std::list<std::pair<int, Column>> columns_; // most recently used first
+    std::vector<int> varied_; // text fields not held: too many values
     std::unique_ptr<ColumnReadAhead> ahead_;
 };
 

@@ -2,6 +2,7 @@
 #include "DatasetError.h"
 #include "StoreRowReader.h"
 #include "StoredValue.h"
+#include <QHash>
 #include <limits>
 
 namespace zarnel {
@@ -9,6 +10,38 @@ namespace zarnel {
 namespace {
 
 using Kind = StoreRowReader::Kind;
+
+// A text or date column's codes: the stored value's kind and bytes name
+// it, so each distinct stored value is converted once.
+using Dictionary = QHash<QByteArray, quint32>;
+
+void appendCoded(StoreRowReader& r, int column, const FieldDef& f, HeldColumn& out, Dictionary& codes)
+{
+    const Kind kind = r.kind(column);
+    if (kind == Kind::Null) {
+        out.appendCode(0);
+        return;
+    }
+    QByteArray key(1, char(kind));
+    switch (kind) {
+    case Kind::Integer: {
+        const qint64 v = r.integer(column);
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+        break;
+    }
+    case Kind::Real: {
+        const double v = r.real(column);
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+        break;
+    }
+    case Kind::Text: key.append(r.utf8(column)); break;
+    default: key.append(r.value(column).toByteArray()); break;
+    }
+    auto it = codes.constFind(key);
+    if (it == codes.constEnd())
+        it = codes.insert(key, out.addDistinct(fromStoredValue(f, r.value(column))));
+    out.appendCode(*it);
+}
 
 void appendValue(StoreRowReader& r, int column, const FieldDef& f, HeldColumn& out)
 {
@@ -46,6 +79,7 @@ bool readColumnPass(StoreRowReader& r, const TableDef& def, int keyColumns, cons
                     const std::atomic<bool>* cancel)
 {
     const bool keyed = !def.keyFields.isEmpty();
+    std::vector<Dictionary> codes(fields.size());
     size_t rows = 0;
     while (r.next()) {
         if (cancel && (++rows & 1023) == 0 && cancel->load(std::memory_order_relaxed))
@@ -63,8 +97,12 @@ bool readColumnPass(StoreRowReader& r, const TableDef& def, int keyColumns, cons
             k[size_t(i)] = r.integer(i);
         }
         keys.push_back(k);
-        for (size_t c = 0; c < fields.size(); ++c)
-            appendValue(r, keyColumns + int(c), def.fields[fields[c]], columns[c]);
+        for (size_t c = 0; c < fields.size(); ++c) {
+            if (columns[c].kind() == HeldColumn::Kind::Values)
+                appendCoded(r, keyColumns + int(c), def.fields[fields[c]], columns[c], codes[c]);
+            else
+                appendValue(r, keyColumns + int(c), def.fields[fields[c]], columns[c]);
+        }
     }
     return true;
 }

@@ -23,8 +23,7 @@ std::optional<ColumnReadAhead::Columns> readColumns(const QString& file, const T
     sqlite3_busy_timeout(raw, Store::kDefaultBusyTimeoutMs);
     ColumnReadAhead::Columns out;
     for (int f : fields) {
-        const FieldType t = def.fields[f].type;
-        out.columns.emplace_back(t == FieldType::Integer || t == FieldType::AutoInc);
+        out.columns.push_back(HeldColumn::forField(def.fields[f]));
     }
     try {
         StoreRowReader reader(raw, select, def.name);

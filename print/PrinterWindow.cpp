@@ -11,6 +11,7 @@
 #include "data/DBGrid.h"
 #include "data/OddValueBox.h"
 #include "spreadsheet/CriteriaGrid.h"
+#include "spreadsheet/CriteriaColumnsAhead.h"
 #include "data/DatasetError.h"
 #include "data/Table.h"
 #include <QApplication>
@@ -112,6 +113,8 @@ void TForm1::buildUi()
     DBGrid1->fitColumns();
     // Title click: criterion dialog (no capture in print), aqua columns.
     criteria_ = new CriteriaGrid(*DBGrid1, td_.criteria());
+    // A criterion's column is read while its dialog is open.
+    new CriteriaColumnsAhead(*DBGrid1, *criteria_, {}, this);
     layout->addWidget(DBGrid1);
 }
 

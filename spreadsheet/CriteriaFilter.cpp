@@ -147,6 +147,7 @@ void CriteriaFilter::compile()
         version_ = criteria_.version();
         for (const QString& name : invalid)
             criteria_.remove(name);
+        memos_.assign(compiled_.size(), {});
     }
 }
 
@@ -194,10 +195,43 @@ bool CriteriaFilter::operator()(const Record& r)
     if (criteria_.isEmpty())
         return true;
     compile();
-    for (const CompiledCriterion& c : compiled_) {
+    for (size_t i = 0; i < compiled_.size(); ++i) {
+        const CompiledCriterion& c = compiled_[i];
         const QVariant& v = r.at(c.field);
-        const QString display = c.needsDisplayText() ? table_.displayText(c.field, v) : QString();
-        if (!c.holds(v, display))
+        if (!c.needsDisplayText()) {
+            if (!c.holds(v, QString()))
+                return false;
+            continue;
+        }
+        // A display text is costly and names, types and dates repeat: each
+        // distinct text or date is judged once.
+        Memo& memo = memos_[i];
+        const int type = v.typeId();
+        if (type != QMetaType::QString && type != QMetaType::QDate) {
+            if (!c.holds(v, table_.displayText(c.field, v)))
+                return false;
+            continue;
+        }
+        if (memo.texts.size() + memo.dates.size() > kMemoLimit) {
+            memo.texts.clear();
+            memo.dates.clear();
+        }
+        bool passes = false;
+        if (type == QMetaType::QString) {
+            const QString text = v.toString();
+            auto it = memo.texts.constFind(text);
+            if (it == memo.texts.constEnd())
+                it = memo.texts.insert(text, c.holds(v, table_.displayText(c.field, v)));
+            passes = *it;
+        } else {
+            const QDate d = v.toDate();
+            const qint64 day = d.isValid() ? d.toJulianDay() : std::numeric_limits<qint64>::min();
+            auto it = memo.dates.constFind(day);
+            if (it == memo.dates.constEnd())
+                it = memo.dates.insert(day, c.holds(v, table_.displayText(c.field, v)));
+            passes = *it;
+        }
+        if (!passes)
             return false;
     }
     return true;

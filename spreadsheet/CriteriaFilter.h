@@ -6,6 +6,7 @@
 #include "data/FieldDef.h"
 #include "data/Table.h"
 #include <QDate>
+#include <QHash>
 #include <QVariant>
 #include <vector>
 
@@ -62,6 +63,14 @@ private:
     const Table& table_;
     std::vector<CompiledCriterion> compiled_;
     quint64 version_ = ~quint64(0);
+    // Each criterion's verdict on the texts and dates met so far (a value's
+    // display text depends on it alone); emptied past the limit.
+    struct Memo {
+        QHash<QString, bool> texts;
+        QHash<qint64, bool> dates;
+    };
+    static constexpr qsizetype kMemoLimit = 65536;
+    std::vector<Memo> memos_;
 };
 
 // Installs the filter as the table's filter callback (the table keeps a copy

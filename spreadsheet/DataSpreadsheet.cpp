@@ -2,7 +2,7 @@
 #include "CriteriaFilter.h"
 #include "CriteriaGrid.h"
 #include "SheetActions.h"
-#include "SheetColumnsAhead.h"
+#include "CriteriaColumnsAhead.h"
 #include "SplitEditing.h"
 #include "catalogues/EvaluationEditor.h"
 #include "catalogues/FieldDisplay.h"
@@ -140,7 +140,7 @@ TForm5::TForm5(EvaluationTables& tables, CriteriaList& criteria, SearchState& se
     saval_.fieldByName(QStringLiteral("Ms")).setTag(1);
 
     buildGrids();
-    new SheetColumnsAhead(*DBGrid1, *criteria_, this);
+    new CriteriaColumnsAhead(*DBGrid1, *criteria_, averagedFields(maval_), this);
     rules::setReactionHook(saval_, [this](int ms) { showReaction(ms); });
 
     Timer1 = new QTimer(this);

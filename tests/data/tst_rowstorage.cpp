@@ -9,6 +9,7 @@
 #include "data/RowCache.h"
 #include "data/Store.h"
 #include "data/Table.h"
+#include <QDate>
 #include <QSqlQuery>
 #include <QTest>
 #include <cmath>
@@ -345,13 +346,16 @@ private slots:
         // Only the shared file is read ahead; a server store reads at once.
         if (!store.isServer()) {
             ColumnCache ahead;
-            ahead.readAhead(store, def, {speed, kg, name}); // text is not held: left out
+            ahead.readAhead(store, def, {speed, kg, name});
             QVERIFY(ahead.hasReadAhead());
             QVERIFY(ahead.load(store, def, {speed}));
             QVERIFY(!ahead.hasReadAhead()); // taken
-            QCOMPARE(ahead.columnCount(), size_t(2));
+            QCOMPARE(ahead.columnCount(), size_t(3));
             compareColumns(ahead, read, speed);
             compareColumns(ahead, read, kg);
+            ColumnCache names;
+            QVERIFY(names.load(store, def, {name}));
+            compareColumns(ahead, names, name);
             ahead.readAhead(store, def, {kg, speed}); // held as the store is: nothing to read
             QVERIFY(!ahead.hasReadAhead());
             ahead.readAhead(store, def, {athlete});
@@ -451,6 +455,58 @@ private slots:
         }
     }
 
+    // Texts and dates are held as their distinct values; a text with
+    // nearly as many values as rows is read from the store each time.
+    void textColumns()
+    {
+        DataFixture fx;
+        Table& m = fx.db->maval();
+        fillEvaluations(m, 5000);
+        Store& store = m.store();
+        const TableDef& def = m.def();
+        const int name = def.indexOf(QStringLiteral("AvaliadoNome"));
+        const int date = def.indexOf(QStringLiteral("Data"));
+        // A server's date column holds dates only; a file may hold any text.
+        QVERIFY(QSqlQuery(store.db()).exec(
+            store.isServer()
+                ? QStringLiteral("UPDATE maval SET Data = CASE WHEN Avaliacao % 5 = 0 THEN NULL "
+                                 "ELSE DATE '2024-02-01' + (Avaliacao % 97) END")
+                : QStringLiteral("UPDATE maval SET Data = CASE WHEN Avaliacao % 5 = 0 THEN NULL WHEN Avaliacao % 11 = 0 "
+                                 "THEN '31/02/2024' ELSE '2024-0' || (1 + Avaliacao % 9) || '-1' || (Avaliacao % 10) END")));
+        m.refresh();
+        ColumnCache cache;
+        QVERIFY(cache.load(store, def, {name, date}));
+        bool same = true;
+        for (size_t i = 0; i < cache.keys().size(); ++i) {
+            const auto stored = m.lookup(int(cache.keys()[i][0]));
+            same = same && stored && cache.column(name).at(i) == stored->at(name)
+                   && cache.column(date).at(i) == stored->at(date);
+        }
+        QVERIFY(same);
+        QVERIFY(cache.column(date).at(4).isNull()); // empty
+        if (!store.isServer()) {
+            QVERIFY(cache.column(date).at(10).isNull()); // no date
+            QCOMPARE(cache.column(date).at(0).toDate(), QDate(2024, 2, 11));
+        }
+        comparePass(m, {name, date, 0});
+
+        QVERIFY(QSqlQuery(store.db()).exec(QStringLiteral("UPDATE maval SET AvaliadoNome = 'ATLETA ' || Avaliacao")));
+        QVERIFY(!cache.load(store, def, {name}));
+        QVERIFY(cache.load(store, def, {date}));
+        QVERIFY(!cache.load(store, def, {date, name}));
+        comparePass(m, {name, date});
+        // A filter on it reads the store: the same rows.
+        m.setFilterFunc([name](const Record& r) { return r.at(name).toString().endsWith(QLatin1Char('7')); });
+        m.setFilterScope([name] {
+            Table::FilterScope s;
+            s.allFields = false;
+            s.fields = {name};
+            return s;
+        });
+        m.setFiltered(true);
+        QCOMPARE(m.recordCount(), 500);
+    }
+
     void columnLimit()
     {
         DataFixture fx;
@@ -461,7 +517,9 @@ private slots:
         const int kg = def.indexOf(QStringLiteral("Avaliadopesokg"));
         const int athlete = def.indexOf(QStringLiteral("AvaliadoN"));
         QVERIFY(ColumnCache::holds(def.fields[speed]) && ColumnCache::holds(def.fields[athlete]));
-        QVERIFY(!ColumnCache::holds(def.fields[def.indexOf(QStringLiteral("AvaliadoNome"))]));
+        QVERIFY(ColumnCache::holds(def.fields[def.indexOf(QStringLiteral("AvaliadoNome"))]));
+        for (const FieldDef& f : def.fields)
+            QVERIFY(!(f.type == FieldType::Memo || f.calculated) || !ColumnCache::holds(f));
         ColumnCache cache(2);
         QVERIFY(!cache.load(m.store(), def, {speed, kg, athlete})); // more than it may hold
         QVERIFY(cache.load(m.store(), def, {speed, kg}));

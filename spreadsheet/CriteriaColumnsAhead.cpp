@@ -1,6 +1,5 @@
-#include "SheetColumnsAhead.h"
+#include "CriteriaColumnsAhead.h"
 #include "CriteriaGrid.h"
-#include "SheetActions.h"
 #include "data/DBGrid.h"
 #include "data/DatasetError.h"
 #include "data/Table.h"
@@ -8,27 +7,32 @@
 
 namespace zarnel {
 
-SheetColumnsAhead::SheetColumnsAhead(DBGrid& grid, CriteriaGrid& criteria, QObject* parent)
-    : QObject(parent), grid_(grid), criteria_(criteria)
+CriteriaColumnsAhead::CriteriaColumnsAhead(DBGrid& grid, CriteriaGrid& criteria, std::vector<int> alwaysWanted,
+                                           QObject* parent)
+    : QObject(parent), grid_(grid), criteria_(criteria), always_(std::move(alwaysWanted))
 {
     soon_.setSingleShot(true);
     soon_.setInterval(0);
-    connect(&soon_, &QTimer::timeout, this, &SheetColumnsAhead::readAhead);
+    connect(&soon_, &QTimer::timeout, this, &CriteriaColumnsAhead::readAhead);
     auto later = [this] { soon_.start(); };
     Table& t = grid_.table();
     connect(&t, &Table::rowsReloaded, this, later);
     connect(&t, &Table::rowsInserted, this, later);
     connect(&t, &Table::rowsRemoved, this, later);
     connect(&t, &Table::rowChanged, this, later);
-    connect(grid_.selectionModel(), &QItemSelectionModel::currentChanged, this, later);
+    connect(grid_.selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        chosen_ = true;
+        soon_.start();
+    });
     soon_.start();
 }
 
-void SheetColumnsAhead::readAhead()
+void CriteriaColumnsAhead::readAhead()
 {
     Table& t = grid_.table();
-    std::vector<int> fields = averagedFields(t);
-    if (Field* selected = t.findField(criteria_.selectedField()))
+    std::vector<int> fields = always_;
+    // The column selected when the window opens is nobody's choice yet.
+    if (Field* selected = chosen_ ? t.findField(criteria_.selectedField()) : nullptr)
         fields.push_back(selected->index());
     try {
         t.readColumnsAhead(fields);
