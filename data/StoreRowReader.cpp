@@ -1,4 +1,5 @@
 #include "StoreRowReader.h"
+#include "common/Utf8Sequence.h"
 #include "DatasetError.h"
 #include "Store.h"
 #include "common/Error.h"
@@ -34,34 +35,11 @@ TextKind plainText(QByteArrayView text)
             ++p;
             continue;
         }
-        int more;
         char32_t cp;
-        char32_t least;
-        if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F;
-            more = 1;
-            least = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F;
-            more = 2;
-            least = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07;
-            more = 3;
-            least = 0x10000;
-        } else {
+        const int n = utf8Sequence(p, end, cp);
+        if (n == 0 || cp == 0xFFFE || cp == 0xFFFF)
             return TextKind::Other;
-        }
-        if (end - p <= more)
-            return TextKind::Other;
-        for (int i = 1; i <= more; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return TextKind::Other;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF)
-            return TextKind::Other;
-        p += more + 1;
+        p += n;
     }
     return TextKind::Utf8;
 }

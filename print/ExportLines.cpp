@@ -1,4 +1,5 @@
 #include "ExportLines.h"
+#include "common/Utf8Sequence.h"
 #include "DataExport.h"
 #include "common/Cp1252.h"
 #include "data/StoreRowReader.h"
@@ -34,34 +35,11 @@ bool appendUtf8Text(ExportBytes& out, QByteArrayView text)
                 *w++ = char(b);
             continue;
         }
-        int more;
         char32_t cp;
-        char32_t least;
-        if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F;
-            more = 1;
-            least = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F;
-            more = 2;
-            least = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07;
-            more = 3;
-            least = 0x10000;
-        } else {
+        const int n = utf8Sequence(p, end, cp);
+        if (n == 0)
             return false;
-        }
-        if (end - p <= more)
-            return false;
-        for (int i = 1; i <= more; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        p += more + 1;
+        p += n;
         const int byte = cp1252Byte(cp);
         *w++ = byte < 0 ? '?' : char(byte);
     }
