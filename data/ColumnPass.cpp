@@ -15,14 +15,21 @@ using Kind = StoreRowReader::Kind;
 // it, so each distinct stored value is converted once.
 using Dictionary = QHash<QByteArray, quint32>;
 
-void appendCoded(StoreRowReader& r, int column, const FieldDef& f, HeldColumn& out, Dictionary& codes)
+struct Coder {
+    Dictionary codes;
+    QByteArray key; // reused: a row whose value is known allocates nothing
+};
+
+void appendCoded(StoreRowReader& r, int column, const FieldDef& f, HeldColumn& out, Coder& coder)
 {
     const Kind kind = r.kind(column);
     if (kind == Kind::Null) {
         out.appendCode(0);
         return;
     }
-    QByteArray key(1, char(kind));
+    QByteArray& key = coder.key;
+    key.resize(1);
+    key[0] = char(kind);
     switch (kind) {
     case Kind::Integer: {
         const qint64 v = r.integer(column);
@@ -37,9 +44,10 @@ void appendCoded(StoreRowReader& r, int column, const FieldDef& f, HeldColumn& o
     case Kind::Text: key.append(r.utf8(column)); break;
     default: key.append(r.value(column).toByteArray()); break;
     }
-    auto it = codes.constFind(key);
-    if (it == codes.constEnd())
-        it = codes.insert(key, out.addDistinct(fromStoredValue(f, r.value(column))));
+    auto it = coder.codes.constFind(key);
+    if (it == coder.codes.constEnd())
+        it = coder.codes.insert(QByteArray(key.constData(), key.size()),
+                                out.addDistinct(fromStoredValue(f, r.value(column))));
     out.appendCode(*it);
 }
 
@@ -79,7 +87,7 @@ bool readColumnPass(StoreRowReader& r, const TableDef& def, int keyColumns, cons
                     const std::atomic<bool>* cancel)
 {
     const bool keyed = !def.keyFields.isEmpty();
-    std::vector<Dictionary> codes(fields.size());
+    std::vector<Coder> coders(fields.size());
     size_t rows = 0;
     while (r.next()) {
         if (cancel && (++rows & 1023) == 0 && cancel->load(std::memory_order_relaxed))
@@ -99,7 +107,7 @@ bool readColumnPass(StoreRowReader& r, const TableDef& def, int keyColumns, cons
         keys.push_back(k);
         for (size_t c = 0; c < fields.size(); ++c) {
             if (columns[c].kind() == HeldColumn::Kind::Values)
-                appendCoded(r, keyColumns + int(c), def.fields[fields[c]], columns[c], codes[c]);
+                appendCoded(r, keyColumns + int(c), def.fields[fields[c]], columns[c], coders[c]);
             else
                 appendValue(r, keyColumns + int(c), def.fields[fields[c]], columns[c]);
         }

@@ -30,11 +30,18 @@ bool Table::scanKeys(bool scan)
             partial = false;
     const std::vector<int>& fields = partial ? scope.fields : storedIdx_;
     Record r(&def_);
-    // Numbers compared by value: the columns held in memory answer, every
-    // row checked exactly by the callback as a store's answer would be. A
-    // filter the store's indexes answer reads no column that is not held or
-    // being read ahead (the viewer's athlete filter stays on its index).
-    const bool held = partial && (scope.where.empty() || columnCache_.available(fields));
+    // The columns held in memory answer, every row checked exactly by the
+    // callback as a store's answer would be; a range ("Maior ou Igual")
+    // keeps too many rows for the store's prefilter to save much, so its
+    // columns are read and held for the next criterion. A filter of equal
+    // values only, which the store's indexes answer, reads no column that
+    // is not held or being read ahead (the viewer's athlete filter stays on
+    // its index).
+    const bool equalOnly = !scope.where.empty()
+                           && std::all_of(scope.where.begin(), scope.where.end(), [](const StoreCondition& c) {
+                                  return c.op == StoreCondition::Op::Equal;
+                              });
+    const bool held = partial && (!equalOnly || columnCache_.available(fields));
     if (held && heldColumns(fields)) {
         const std::vector<Key>& all = columnCache_.keys();
         std::vector<const ColumnCache::Column*> cols;
