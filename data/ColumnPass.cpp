@@ -1,5 +1,4 @@
 #include "ColumnPass.h"
-#include "DatasetError.h"
 #include "StoreRowReader.h"
 #include "StoredValue.h"
 #include <QHash>
@@ -86,25 +85,12 @@ bool readColumnPass(StoreRowReader& r, const TableDef& def, int keyColumns, cons
                     std::vector<TableScan::Key>& keys, std::vector<HeldColumn>& columns,
                     const std::atomic<bool>* cancel)
 {
-    const bool keyed = !def.keyFields.isEmpty();
     std::vector<Coder> coders(fields.size());
     size_t rows = 0;
     while (r.next()) {
         if (cancel && (++rows & 1023) == 0 && cancel->load(std::memory_order_relaxed))
             return false;
-        TableScan::Key k{0, 0};
-        for (int i = 0; i < keyColumns; ++i) {
-            // A key that is not an integer would read as 0 and show another
-            // row's data.
-            if (keyed && r.kind(i) != Kind::Integer) {
-                QVariantList kv;
-                for (int j = 0; j < keyColumns; ++j)
-                    kv << r.value(j);
-                throw DatasetError(TableScan::badKeyText(def, kv, i));
-            }
-            k[size_t(i)] = r.integer(i);
-        }
-        keys.push_back(k);
+        keys.push_back(TableScan::readKey(r, def, keyColumns));
         for (size_t c = 0; c < fields.size(); ++c) {
             if (columns[c].kind() == HeldColumn::Kind::Values)
                 appendCoded(r, keyColumns + int(c), def.fields[fields[c]], columns[c], coders[c]);

@@ -1,5 +1,6 @@
 #include "KeyBlockReader.h"
 #include "DatasetError.h"
+#include "KeySelect.h"
 #include "SqlErrorText.h"
 #include "Store.h"
 #include "StoreRowReader.h"
@@ -9,10 +10,6 @@
 
 namespace zarnel {
 
-namespace {
-QString quoted(const QString& n) { return QLatin1Char('"') + n.toLower() + QLatin1Char('"'); }
-} // namespace
-
 KeyBlockReader::KeyBlockReader(Table& table) : table_(table)
 {
     const TableDef& def = table.def();
@@ -21,13 +18,10 @@ KeyBlockReader::KeyBlockReader(Table& table) : table_(table)
             storedIdx_.push_back(i);
     if (def.keyFields.isEmpty())
         throw DatasetError(QStringLiteral("A tabela %1 não tem chave.").arg(def.name));
-    QStringList cols, keyCols;
+    QStringList cols;
     for (int i : storedIdx_)
-        cols << quoted(def.fields[i].name);
-    for (const QString& k : def.keyFields)
-        keyCols << quoted(k);
-    select_ = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%5) ORDER BY %4")
-                  .arg(cols.join(QLatin1Char(',')), quoted(def.name), keyCols.first(), keyCols.join(QLatin1Char(',')));
+        cols << KeySelect::quotedColumn(def.fields[i].name);
+    select_ = KeySelect(def, cols);
 }
 
 KeyBlockReader::~KeyBlockReader() = default;
@@ -42,25 +36,9 @@ std::vector<std::vector<Record>> KeyBlockReader::read(const std::vector<qint64>&
         std::unordered_map<qint64, std::vector<size_t>> where;
         for (size_t i = from; i < to; ++i)
             where[firstKeys[i]].push_back(i);
-        // The keys are integers, written as literals: binding hundreds of
-        // parameters costs more than the read.
-        QString list;
-        for (size_t i = from; i < to; ++i) {
-            if (i > from)
-                list += QLatin1Char(',');
-            list += QString::number(firstKeys[i]);
-        }
-        StoreRowReader q(table_.store(), select_.arg(list), def.name);
+        StoreRowReader q(table_.store(), select_.forList(firstKeys.data() + from, firstKeys.data() + to), def.name);
         while (q.next()) {
-            Record r(&def);
-            bool odd = false;
-            for (size_t c = 0; c < storedIdx_.size(); ++c) {
-                const QVariant v = q.value(int(c));
-                odd = odd || isOddStoredValue(def.fields[storedIdx_[c]], v);
-                r[storedIdx_[c]] = fromStoredValue(def.fields[storedIdx_[c]], v);
-            }
-            if (odd)
-                table_.store().oddValues().foundIn(def, storedIdx_, [&q](int c) { return q.value(c); }, r);
+            Record r = q.record(def, storedIdx_, table_.store().oddValues());
             if (table_.onCalcFields)
                 table_.onCalcFields(table_, r);
             const auto it = where.find(r.at(keyField).toLongLong());

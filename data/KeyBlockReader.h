@@ -4,6 +4,7 @@
 // converts them (calculated fields filled by its OnCalcFields). The table is
 // not moved and its cache is not touched, so a walk over many evaluations
 // (an export, a list) reads each row once.
+#include "KeySelect.h"
 #include "Record.h"
 #include <vector>
 
@@ -29,7 +30,7 @@ public:
 private:
     Table& table_;
     std::vector<int> storedIdx_;
-    QString select_; // %1: the keys of a block
+    KeySelect select_;
 };
 
 } // namespace zarnel

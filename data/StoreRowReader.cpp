@@ -1,4 +1,6 @@
 #include "StoreRowReader.h"
+#include "OddValues.h"
+#include "StoredValue.h"
 #include "common/Utf8Sequence.h"
 #include "DatasetError.h"
 #include "Store.h"
@@ -223,6 +225,20 @@ StoreRowReader::Cell StoreRowReader::cell(int column) const
     }
     }
     return c;
+}
+
+Record StoreRowReader::record(const TableDef& def, const std::vector<int>& storedIdx, OddValueNotices& notices) const
+{
+    Record r(&def);
+    bool odd = false;
+    for (size_t c = 0; c < storedIdx.size(); ++c) {
+        const QVariant v = value(int(c));
+        odd = odd || isOddStoredValue(def.fields[storedIdx[c]], v);
+        r[storedIdx[c]] = fromStoredValue(def.fields[storedIdx[c]], v);
+    }
+    if (odd)
+        notices.foundIn(def, storedIdx, [this](int c) { return value(c); }, r);
+    return r;
 }
 
 } // namespace zarnel

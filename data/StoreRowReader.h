@@ -3,6 +3,7 @@
 // for readers of many rows at once (exports, lists): each value is taken as
 // it is stored, without the driver's per-row copies, which cost more than
 // the read. On a server store the driver reads; tables read the portable way.
+#include "Record.h"
 #include <QByteArrayView>
 #include <QString>
 #include <QVariant>
@@ -12,6 +13,7 @@ class QSqlQuery;
 
 namespace zarnel {
 
+class OddValueNotices;
 class Store;
 
 class StoreRowReader {
@@ -51,6 +53,12 @@ public:
         QByteArrayView utf8;
     };
     Cell cell(int column) const;
+
+    // The row as a table of def reads it: the statement's columns are the
+    // stored fields storedIdx, in that order, converted as the table
+    // converts them (calculated fields left empty); values of the wrong
+    // kind are named through notices.
+    Record record(const TableDef& def, const std::vector<int>& storedIdx, OddValueNotices& notices) const;
 
 private:
     void prepare(void* sqliteConnection, const QString& select);

@@ -14,12 +14,6 @@ namespace {
 // Lower case: a server's names are, and SQLite's compare without case.
 QString quoted(const QString& n) { return QLatin1Char('"') + n.toLower() + QLatin1Char('"'); }
 
-bool isIntegerKey(const QVariant& v)
-{
-    const int t = v.typeId();
-    return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::ULongLong || t == QMetaType::UInt;
-}
-
 QString number(const QVariant& v, bool integer)
 {
     return integer ? QString::number(v.toLongLong()) : QString::number(v.toDouble(), 'g', 17);
@@ -138,6 +132,21 @@ bool sortByBits(std::vector<TableScan::Key>& keys)
 
 } // namespace
 
+TableScan::Key TableScan::readKey(const StoreRowReader& r, const TableDef& def, int keyColumns)
+{
+    Key k{0, 0};
+    for (int i = 0; i < keyColumns; ++i) {
+        if (!def.keyFields.isEmpty() && r.kind(i) != StoreRowReader::Kind::Integer) {
+            QVariantList kv;
+            for (int j = 0; j < keyColumns; ++j)
+                kv << r.value(j);
+            throw DatasetError(badKeyText(def, kv, i));
+        }
+        k[size_t(i)] = r.integer(i);
+    }
+    return k;
+}
+
 std::vector<TableScan::Key> TableScan::keys(const std::vector<StoreCondition>& where) const
 {
     const QStringList keyCols = keyColumns();
@@ -172,19 +181,7 @@ void TableScan::rows(const std::vector<int>& fields, const std::vector<StoreCond
     const int nKeys = int(keyCols.size());
     std::vector<QVariant> values(fields.size());
     while (r.next()) {
-        Key k{0, 0};
-        for (int i = 0; i < nKeys; ++i) {
-            const QVariant v = r.value(i);
-            // A key that is not an integer (another program wrote text there)
-            // would read as 0 and show another row's data.
-            if (!keyIdx_.empty() && !isIntegerKey(v)) {
-                QVariantList kv;
-                for (int j = 0; j < nKeys; ++j)
-                    kv << r.value(j);
-                throw DatasetError(badKeyText(def_, kv, i));
-            }
-            k[size_t(i)] = v.toLongLong();
-        }
+        const Key k = readKey(r, def_, nKeys);
         for (size_t c = 0; c < fields.size(); ++c)
             values[c] = fromStoredValue(def_.fields[fields[c]], r.value(nKeys + int(c)));
         each(k, values);

@@ -14,6 +14,7 @@
 namespace zarnel {
 
 class Store;
+class StoreRowReader;
 
 // A condition on one stored integer or number field that the store checks
 // before the exact test in memory: a row that fails it cannot pass the
@@ -53,6 +54,11 @@ public:
     QString whereClause(const std::vector<StoreCondition>& where) const;
     // The text of a key that is not an integer, naming table, field and row.
     static QString badKeyText(const TableDef& def, const QVariantList& keyValues, int bad);
+    // The key leading the reader's current row (keyColumns columns, see
+    // keyColumns()). Throws DatasetError for a key field that holds no
+    // integer (another program wrote text there): read as 0 it would show
+    // another row's data.
+    static Key readKey(const StoreRowReader& r, const TableDef& def, int keyColumns);
 
 private:
     QString select(const QStringList& columns, const std::vector<StoreCondition>& where, bool ordered) const;

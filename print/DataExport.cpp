@@ -5,6 +5,7 @@
 #include "common/Cp1252.h"
 #include "common/FileErrorText.h"
 #include "data/KeyBlockReader.h"
+#include "data/KeySelect.h"
 #include "data/Store.h"
 #include "data/StoreRowReader.h"
 #include "data/StoredValue.h"
@@ -145,18 +146,10 @@ public:
         const TableDef& def = table.def();
         keyField_ = def.indexOf(def.keyFields.first());
         keyColumn_ = int(lines_.columns().indexOf(def.fields[keyField_].name));
-        // Lower case, as the server holds the names (SQLite ignores case).
-        const auto quoted = [](const QString& n) { return QLatin1Char('"') + n.toLower() + QLatin1Char('"'); };
-        QStringList cols, keys;
+        QStringList cols;
         for (const QString& c : lines_.columns())
-            cols << quoted(c);
-        for (const QString& k : def.keyFields)
-            keys << quoted(k);
-        const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ")
-                                   .arg(cols.join(QLatin1Char(',')), quoted(def.name), keys.first());
-        const QString order = QStringLiteral(" ORDER BY ") + keys.join(QLatin1Char(','));
-        selectIn_ = select + QStringLiteral("IN (%1)") + order;
-        selectRange_ = select + QStringLiteral("BETWEEN %1 AND %2") + order;
+            cols << KeySelect::quotedColumn(c);
+        select_ = KeySelect(def, cols);
     }
     bool usable() const { return lines_.direct() && keyColumn_ >= 0; }
 
@@ -169,22 +162,7 @@ public:
             return;
         wanted_.insert(keys.begin(), keys.end());
         const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
-        // Keys close together (a whole table, a filter that keeps most
-        // rows) are read as one range, the others by their list. Integer
-        // keys, written as literals (see KeyBlockReader).
-        QString select;
-        if (quint64(*high - *low) < 2 * quint64(wanted_.size())) {
-            select = selectRange_.arg(*low).arg(*high);
-        } else {
-            QString list;
-            for (size_t i = 0; i < keys.size(); ++i) {
-                if (i > 0)
-                    list += QLatin1Char(',');
-                list += QString::number(keys[i]);
-            }
-            select = selectIn_.arg(list);
-        }
-        StoreRowReader q(table_.store(), select, table_.def().name);
+        StoreRowReader q(table_.store(), select_.forKeys(keys, *low, *high, wanted_.size()), table_.def().name);
         const FieldDef& keyDef = table_.def().fields[keyField_];
         // In key order: the rows of one key come together.
         std::pair<std::size_t, std::size_t>* range = nullptr;
@@ -221,7 +199,7 @@ private:
     ExportLines lines_;
     int keyField_ = 0;
     int keyColumn_ = -1;
-    QString selectIn_, selectRange_;
+    KeySelect select_;
     ExportBytes bytes_;
     std::unordered_set<qint64> wanted_;
     std::unordered_map<qint64, std::pair<std::size_t, std::size_t>> where_;

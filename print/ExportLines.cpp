@@ -1,4 +1,5 @@
 #include "ExportLines.h"
+#include "common/IsoDate.h"
 #include "common/Utf8Sequence.h"
 #include "DataExport.h"
 #include "common/Cp1252.h"
@@ -51,18 +52,8 @@ bool appendUtf8Text(ExportBytes& out, QByteArrayView text)
 // text (the table's own reading decides what it is).
 bool appendIsoDate(ExportBytes& out, QByteArrayView text)
 {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        return false;
-    int parts[3] = {0, 0, 0};
-    const int from[3] = {0, 5, 8}, to[3] = {4, 7, 10};
-    for (int i = 0; i < 3; ++i)
-        for (int k = from[i]; k < to[i]; ++k) {
-            if (text[k] < '0' || text[k] > '9')
-                return false;
-            parts[i] = parts[i] * 10 + (text[k] - '0');
-        }
-    const int year = parts[0], month = parts[1], day = parts[2];
-    if (year < 1 || !QDate::isValid(year, month, day))
+    int year, month, day;
+    if (!parseIsoDate(text, year, month, day))
         return false;
     char* w = out.room(10);
     const char digits[10] = {char('0' + day / 10),      char('0' + day % 10),          '/',

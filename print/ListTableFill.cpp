@@ -1,8 +1,10 @@
 #include "ListTableFill.h"
+#include "common/IsoDate.h"
 #include "common/Utf8Sequence.h"
 #include "data/DatasetError.h"
 #include "data/FieldValue.h"
 #include "data/KeyBlockReader.h"
+#include "data/KeySelect.h"
 #include "data/OddValues.h"
 #include "data/Store.h"
 #include "data/StoreRowReader.h"
@@ -17,9 +19,6 @@
 namespace zarnel {
 
 namespace {
-
-// Lower case, as the server holds the names (SQLite ignores case).
-QString quoted(const QString& n) { return QLatin1Char('"') + n.toLower() + QLatin1Char('"'); }
 
 // Well-formed UTF-8 that the engine's own reading and ours turn into the
 // same characters: no NUL, no overlong form, no surrogate, nothing past
@@ -48,17 +47,8 @@ bool plainUtf8(QByteArrayView text)
 // "yyyy-mm-dd" of a valid date from year 1 on: what a date field keeps.
 bool isoDate(QByteArrayView text)
 {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        return false;
-    int parts[3] = {0, 0, 0};
-    const int from[3] = {0, 5, 8}, to[3] = {4, 7, 10};
-    for (int i = 0; i < 3; ++i)
-        for (int k = from[i]; k < to[i]; ++k) {
-            if (text[k] < '0' || text[k] > '9')
-                return false;
-            parts[i] = parts[i] * 10 + (text[k] - '0');
-        }
-    return parts[0] >= 1 && QDate::isValid(parts[0], parts[1], parts[2]);
+    int year, month, day;
+    return parseIsoDate(text, year, month, day);
 }
 
 class Filler {
@@ -90,16 +80,10 @@ public:
         const auto keyAt = std::find(storedIdx_.begin(), storedIdx_.end(), keyField_);
         keyColumn_ = keyAt == storedIdx_.end() ? -1 : int(keyAt - storedIdx_.begin());
         copyable_ = copyable_ && keyColumn_ >= 0;
-        QStringList cols, keys;
+        QStringList cols;
         for (int i : storedIdx_)
-            cols << quoted(def.fields[i].name);
-        for (const QString& k : def.keyFields)
-            keys << quoted(k);
-        const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE %3 ")
-                                   .arg(cols.join(QLatin1Char(',')), quoted(def.name), keys.first());
-        const QString order = QStringLiteral(" ORDER BY ") + keys.join(QLatin1Char(','));
-        selectIn_ = select + QStringLiteral("IN (%1)") + order;
-        selectRange_ = select + QStringLiteral("BETWEEN %1 AND %2") + order;
+            cols << KeySelect::quotedColumn(def.fields[i].name);
+        select_ = KeySelect(def, cols);
         row_.resize(qsizetype(stored_.size()));
     }
 
@@ -152,17 +136,7 @@ private:
     // maval's row as its table reads it, odd values told as it tells them.
     Record recordOf(const StoreRowReader& q) const
     {
-        const TableDef& def = maval_.def();
-        Record r(&def);
-        bool odd = false;
-        for (size_t c = 0; c < storedIdx_.size(); ++c) {
-            const QVariant v = q.value(int(c));
-            odd = odd || isOddStoredValue(def.fields[storedIdx_[c]], v);
-            r[storedIdx_[c]] = fromStoredValue(def.fields[storedIdx_[c]], v);
-        }
-        if (odd)
-            maval_.store().oddValues().foundIn(def, storedIdx_, [&q](int c) { return q.value(c); }, r);
-        return r;
+        return q.record(maval_.def(), storedIdx_, maval_.store().oddValues());
     }
 
     // Whether every value of the row is one the work table keeps as stored.
@@ -215,21 +189,8 @@ private:
     // Keys ascending, each once: the block's rows merged in key order.
     void copyBlock(StoreRowWriter& insert, const std::vector<qint64>& keys)
     {
-        // Keys close together are read as one range, the others by their
-        // list; integers written as literals (see KeyBlockReader).
-        QString select;
-        if (quint64(keys.back() - keys.front()) < 2 * quint64(keys.size())) {
-            select = selectRange_.arg(keys.front()).arg(keys.back());
-        } else {
-            QString list;
-            for (size_t i = 0; i < keys.size(); ++i) {
-                if (i > 0)
-                    list += QLatin1Char(',');
-                list += QString::number(keys[i]);
-            }
-            select = selectIn_.arg(list);
-        }
-        StoreRowReader q(maval_.store(), select, maval_.def().name);
+        StoreRowReader q(maval_.store(), select_.forKeys(keys, keys.front(), keys.back(), keys.size()),
+                         maval_.def().name);
         bool more = q.next();
         qint64 key = more ? keyOf(q) : 0;
         for (const qint64 wanted : keys) {
@@ -259,7 +220,7 @@ private:
     int keyField_ = 0;
     int keyColumn_ = -1;
     bool copyable_ = false;
-    QString selectIn_, selectRange_;
+    KeySelect select_;
     QVariantList row_;
 };
 
