@@ -7,6 +7,8 @@
 // pass (see ColumnPass.h).
 #include "FieldDef.h"
 #include <QVariant>
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace zarnel {
@@ -68,6 +70,27 @@ public:
         return quint32(distinct_.size() - 1);
     }
     void appendCode(quint32 code) { codes_.push_back(code); }
+
+    // Clears keep[row] for each row whose value fails the test. A text or
+    // date column asks value() once per distinct value; an integer or
+    // number column asks number() (the value as number(row) gives it) when
+    // there is one, else value() with the row's value.
+    void narrow(const std::function<bool(const QVariant&)>& value, const std::function<bool(double)>& number,
+                std::vector<char>& keep) const
+    {
+        const size_t n = std::min(keep.size(), size());
+        if (kind_ == Kind::Values) {
+            std::vector<char> verdict(distinct_.size());
+            for (size_t d = 0; d < distinct_.size(); ++d)
+                verdict[d] = value(distinct_[d]) ? 1 : 0;
+            for (size_t row = 0; row < n; ++row)
+                keep[row] &= verdict[codes_[row]];
+            return;
+        }
+        for (size_t row = 0; row < n; ++row)
+            if (keep[row] && !(number ? number(values_[row]) : value(at(row))))
+                keep[row] = 0;
+    }
 
 private:
     Kind kind_;

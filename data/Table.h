@@ -105,11 +105,23 @@ public:
     // fields it reads (the records it gets hold only those, no calculated
     // ones) and conditions the store checks first with its indexes (the
     // callback still decides each row). Without a scope it gets whole rows.
+    // It may also say that the callback keeps a row exactly when each of
+    // some tests holds for one field's value: over columns held in memory a
+    // text or date is then judged once per distinct value and a number as a
+    // number, with no record made for each row.
+    struct FieldTest {
+        int field = -1;
+        std::function<bool(const QVariant&)> value;
+        // For an integer or number field, when the test needs nothing but
+        // the value as a number (an empty one as 0); else left empty.
+        std::function<bool(double)> number;
+    };
     struct FilterScope {
         bool everyRow = false;
         bool allFields = true;
         std::vector<int> fields;
         std::vector<StoreCondition> where;
+        std::vector<FieldTest> tests; // empty: only the callback decides
     };
     void setFilterScope(std::function<FilterScope()> scope) { scope_ = std::move(scope); }
     void setFiltered(bool on);
@@ -212,6 +224,7 @@ private:
     void requireBrowse();
     void loadKeys();
     bool scanKeys(bool scan);
+    static bool judgedByTests(const FilterScope& scope, const std::vector<int>& fields);
     void loadCurrent();
     void setRow(int row, bool notify = true);
     Record fetch(const Key& k) const;

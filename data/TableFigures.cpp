@@ -44,6 +44,15 @@ bool Table::scanKeys(bool scan)
     const bool held = partial && (!equalOnly || columnCache_.available(fields));
     if (held && heldColumns(fields)) {
         const std::vector<Key>& all = columnCache_.keys();
+        if (judgedByTests(scope, fields)) {
+            std::vector<char> keep(all.size(), 1);
+            for (const FieldTest& t : scope.tests)
+                columnCache_.column(t.field).narrow(t.value, t.number, keep);
+            for (size_t i = 0; i < all.size(); ++i)
+                if (keep[i])
+                    keys_.push_back(all[i]);
+            return true;
+        }
         std::vector<const ColumnCache::Column*> cols;
         for (int f : fields)
             cols.push_back(&columnCache_.column(f));
@@ -69,6 +78,16 @@ bool Table::scanKeys(bool scan)
     if (!std::is_sorted(keys_.begin(), keys_.end()))
         std::sort(keys_.begin(), keys_.end());
     return true;
+}
+
+// Whether the scope's tests decide alone, each on a field the pass holds.
+bool Table::judgedByTests(const FilterScope& scope, const std::vector<int>& fields)
+{
+    if (scope.tests.empty())
+        return false;
+    return std::all_of(scope.tests.begin(), scope.tests.end(), [&](const FieldTest& t) {
+        return t.value && std::find(fields.begin(), fields.end(), t.field) != fields.end();
+    });
 }
 
 const Record& Table::rowRef(int row, Record& scratch) const

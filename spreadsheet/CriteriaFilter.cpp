@@ -125,6 +125,12 @@ bool CompiledCriterion::holds(const QVariant& value, const QString& display) con
     }
 }
 
+bool CompiledCriterion::holdsNumber(double value) const
+{
+    return cls == CriterionClass::Integer ? ordered<qint64>(op, qint64(value), integer)
+                                          : ordered<double>(op, value, number);
+}
+
 CriteriaFilter::CriteriaFilter(CriteriaList& criteria, const Table& table) : criteria_(criteria), table_(table) {}
 
 void CriteriaFilter::compile()
@@ -165,6 +171,7 @@ Table::FilterScope CriteriaFilter::scope() const
         return out;
     }
     out.allFields = false;
+    bool allValid = true;
     for (int i = 0; i < table_.fieldCount(); ++i) {
         const Field& f = table_.field(i);
         if (!criteria_.has(f.fieldName()))
@@ -172,6 +179,9 @@ Table::FilterScope CriteriaFilter::scope() const
         out.fields.push_back(i);
         const CompiledCriterion c = compileCriterion(i, f.type(), criteria_.operatorOf(f.fieldName()),
                                                      criteria_.valueOf(f.fieldName()));
+        allValid = allValid && c.valid;
+        if (c.valid)
+            out.tests.push_back(testOf(c));
         if (!c.valid || c.op == CriterionOp::StartsWith || c.op == CriterionOp::Contains)
             continue;
         StoreCondition sc;
@@ -187,7 +197,25 @@ Table::FilterScope CriteriaFilter::scope() const
             continue;
         out.where.push_back(sc);
     }
+    // An entry that does not fit its field leaves the list when the
+    // callback meets it: the callback decides then.
+    if (!allValid)
+        out.tests.clear();
     return out;
+}
+
+// One entry as a test of its field's value, exactly as the callback judges it.
+Table::FieldTest CriteriaFilter::testOf(const CompiledCriterion& c) const
+{
+    Table::FieldTest t;
+    t.field = c.field;
+    const Table* table = &table_;
+    t.value = [c, table](const QVariant& v) {
+        return c.holds(v, c.needsDisplayText() ? table->displayText(c.field, v) : QString());
+    };
+    if (!c.needsDisplayText() && (c.cls == CriterionClass::Integer || c.cls == CriterionClass::Float))
+        t.number = [c](double v) { return c.holdsNumber(v); };
+    return t;
 }
 
 bool CriteriaFilter::operator()(const Record& r)

@@ -33,6 +33,9 @@ struct CompiledCriterion {
     bool holds(const QVariant& value, const QString& displayText) const;
     // Whether the comparison needs the display text.
     bool needsDisplayText() const;
+    // The comparison of an integer or number field given as a number (an
+    // empty value as 0), when it needs no display text.
+    bool holdsNumber(double value) const;
 };
 
 // Parses value text for a class and operator; valid stays false when the
@@ -59,6 +62,7 @@ public:
 
 private:
     void compile();
+    Table::FieldTest testOf(const CompiledCriterion& c) const;
     CriteriaList& criteria_;
     const Table& table_;
     std::vector<CompiledCriterion> compiled_;

@@ -507,6 +507,58 @@ private slots:
         QCOMPARE(m.recordCount(), 500);
     }
 
+    // A filter that gives its tests per field keeps, over held columns, the
+    // rows its callback keeps; a text is judged once per distinct value and
+    // a number without a value made for it.
+    void fieldTestsOnHeldColumns()
+    {
+        DataFixture fx;
+        Table& m = fx.db->maval();
+        fillEvaluations(m, 5000);
+        const int name = m.def().indexOf(QStringLiteral("AvaliadoNome"));
+        const int speed = m.def().indexOf(QStringLiteral("Velocidademaxima"));
+        const int athlete = m.def().indexOf(QStringLiteral("AvaliadoN"));
+        auto nameTest = [](const QVariant& v) { return v.toString().endsWith(QLatin1Char('1')); };
+        auto speedTest = [](double v) { return v == 0 || v >= 7.5; }; // empties as 0
+        auto athleteTest = [](const QVariant& v) { return v.toInt() != 11; };
+        m.setFilterFunc([&](const Record& r) {
+            return nameTest(r.at(name)) && speedTest(r.at(speed).toDouble()) && athleteTest(r.at(athlete));
+        });
+        m.setFiltered(true);
+        const std::vector<Table::Key> walked = m.visibleKeys();
+        QVERIFY(walked.size() > 50 && walked.size() < 1000);
+
+        int namesAsked = 0, speedsAsked = 0, speedValuesMade = 0, athletesAsked = 0;
+        m.setFilterScope([&] {
+            Table::FilterScope s;
+            s.allFields = false;
+            s.fields = {name, speed, athlete};
+            s.tests.push_back({name, [&](const QVariant& v) { ++namesAsked; return nameTest(v); }, {}});
+            s.tests.push_back({speed, [&](const QVariant& v) { ++speedValuesMade; return speedTest(v.toDouble()); },
+                               [&](double v) { ++speedsAsked; return speedTest(v); }});
+            s.tests.push_back({athlete, [&](const QVariant& v) { ++athletesAsked; return athleteTest(v); }, {}});
+            return s;
+        });
+        m.refresh();
+        QCOMPARE(m.visibleKeys(), walked);
+        QCOMPARE(namesAsked, 13 + 1); // each name once, the empty value too
+        QCOMPARE(speedValuesMade, 0);
+        // Rows already left out are not asked again.
+        QVERIFY(speedsAsked > 0 && speedsAsked < 5000);
+        QVERIFY(athletesAsked > 0 && athletesAsked < speedsAsked);
+
+        // A test on a field the scope does not read: the callback decides.
+        m.setFilterScope([&] {
+            Table::FilterScope s;
+            s.allFields = false;
+            s.fields = {name, speed, athlete};
+            s.tests.push_back({0, [](const QVariant&) { return false; }, {}});
+            return s;
+        });
+        m.refresh();
+        QCOMPARE(m.visibleKeys(), walked);
+    }
+
     void columnLimit()
     {
         DataFixture fx;

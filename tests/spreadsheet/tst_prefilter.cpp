@@ -56,6 +56,14 @@ private slots:
         row("athlete and speed", {"AvaliadoN|0|3", "Velocidademaxima|3|7"}, true);
         row("speed and date", {"Velocidademaxima|4|8", "Data|2|/2004"}, true);
         row("invalid value plays no part", {"Avaliadoidade|0|ABC", "Velocidademaxima|3|7"}, true);
+        // Texts and display texts judged once per distinct value.
+        row("type starts tel", {"Tipo|1|tel"}, false);
+        row("type contains ELE", {"Tipo|2|ELE"}, false);
+        row("type >= D (ordinal)", {"Tipo|3|D"}, false);
+        row("type <= Cabo", {"Tipo|4|Cabo"}, false);
+        row("age starts 2", {"Avaliadoidade|1|2"}, false);
+        row("date starts 1", {"Data|1|1"}, false);
+        row("type, date and speed", {"Tipo|2|ABO", "Data|3|01/06/2003", "Velocidademaxima|4|7,25"}, true);
     }
 
     void sameRowsAsTheExactCheck()
