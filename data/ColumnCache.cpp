@@ -85,31 +85,68 @@ void ColumnCache::keep(quint64 stamp, qint64 version, std::vector<Key>&& keys, s
     }
 }
 
-// A read ahead that holds some of the missing fields and still matches the
-// store is waited for and kept; one that no longer matches is dropped.
+// The reads ahead that hold some of the missing fields and still match
+// the store are waited for and kept; those that no longer match are dropped.
 void ColumnCache::takeReadAhead(Store& store, const std::vector<int>& missing)
 {
-    if (!ahead_)
-        return;
     const quint64 stamp = store.writeStamp();
     const qint64 version = store.dataVersion();
-    if (ahead_->stamp() != stamp || ahead_->version() != version) {
-        ahead_.reset();
-        return;
+    for (size_t i = 0; i < ahead_.size();) {
+        ColumnReadAhead& read = *ahead_[i];
+        if (read.stamp() != stamp || read.version() != version) {
+            ahead_.erase(ahead_.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        // Keys alone are quicker read than waited for.
+        const bool wanted = (!valid_ && missing.empty() && read.finished())
+                            || std::any_of(missing.begin(), missing.end(), [&](int f) { return read.covers({f}); });
+        if (!wanted) {
+            ++i;
+            continue;
+        }
+        std::optional<ColumnReadAhead::Columns> columns = read.take();
+        const std::vector<int> fields = read.fields();
+        ahead_.erase(ahead_.begin() + std::ptrdiff_t(i));
+        // The wait ran no event: nothing of this program wrote meanwhile,
+        // but another program may have committed.
+        if (!columns || store.writeStamp() != stamp || store.dataVersion() != version)
+            continue;
+        keep(stamp, version, std::move(columns->keys), fields, std::move(columns->columns));
     }
-    // Keys alone are quicker read than waited for.
-    const bool wanted = (!valid_ && missing.empty() && ahead_->finished())
-                        || std::any_of(missing.begin(), missing.end(), [&](int f) { return ahead_->covers({f}); });
-    if (!wanted)
-        return;
-    std::optional<ColumnReadAhead::Columns> read = ahead_->take();
-    const std::vector<int> fields = ahead_->fields();
-    ahead_.reset();
-    // The wait ran no event: nothing of this program wrote meanwhile, but
-    // another program may have committed.
-    if (!read || store.writeStamp() != stamp || store.dataVersion() != version)
-        return;
-    keep(stamp, version, std::move(read->keys), fields, std::move(read->columns));
+}
+
+// Keeps the reads that have ended while the store is as they read it.
+void ColumnCache::takeFinishedReads(Store& store)
+{
+    const quint64 stamp = store.writeStamp();
+    const qint64 version = store.dataVersion();
+    for (size_t i = 0; i < ahead_.size();) {
+        ColumnReadAhead& read = *ahead_[i];
+        const bool current = read.stamp() == stamp && read.version() == version;
+        if (current && !read.finished()) {
+            ++i;
+            continue;
+        }
+        std::optional<ColumnReadAhead::Columns> columns = current ? read.take() : std::nullopt;
+        const std::vector<int> fields = read.fields();
+        ahead_.erase(ahead_.begin() + std::ptrdiff_t(i));
+        if (columns && store.writeStamp() == stamp && store.dataVersion() == version) {
+            if (valid_ && !fresh(store))
+                clear();
+            keep(stamp, version, std::move(columns->keys), fields, std::move(columns->columns));
+            trim();
+        }
+    }
+}
+
+bool ColumnCache::beingRead(int field) const
+{
+    return std::any_of(ahead_.begin(), ahead_.end(), [&](const auto& r) { return r->covers({field}); });
+}
+
+bool ColumnCache::readingAhead() const
+{
+    return std::any_of(ahead_.begin(), ahead_.end(), [](const auto& r) { return !r->finished(); });
 }
 
 bool ColumnCache::load(Store& store, const TableDef& def, const std::vector<int>& fields)
@@ -129,7 +166,7 @@ bool ColumnCache::load(Store& store, const TableDef& def, const std::vector<int>
         trim();
         return true;
     }
-    if (ahead_) {
+    if (!ahead_.empty()) {
         takeReadAhead(store, missing);
         missing = promote(fields);
         if (valid_ && missing.empty()) {
@@ -175,7 +212,7 @@ bool ColumnCache::available(const std::vector<int>& fields) const
     return std::all_of(fields.begin(), fields.end(), [&](int f) {
         return (valid_ && column(f).size() == keys_.size()
                 && std::any_of(columns_.begin(), columns_.end(), [&](const auto& e) { return e.first == f; }))
-               || (ahead_ && ahead_->covers({f}));
+               || beingRead(f);
     });
 }
 
@@ -197,22 +234,26 @@ void ColumnCache::readAhead(Store& store, const TableDef& def, const std::vector
     const qint64 version = store.dataVersion();
     if (version < 0)
         return;
-    if (valid_ && stamp == stamp_ && version == version_) {
-        wanted.erase(std::remove_if(wanted.begin(), wanted.end(),
-                                    [&](int f) {
-                                        return std::any_of(columns_.begin(), columns_.end(),
-                                                           [&](const auto& e) { return e.first == f; });
-                                    }),
-                     wanted.end());
-        if (wanted.empty())
-            return;
-    }
-    if (ahead_ && ahead_->stamp() == stamp && ahead_->version() == version && ahead_->covers(wanted))
+    takeFinishedReads(store);
+    // Reads of an older state of the store stop.
+    ahead_.erase(std::remove_if(ahead_.begin(), ahead_.end(),
+                                [&](const auto& r) { return r->stamp() != stamp || r->version() != version; }),
+                 ahead_.end());
+    wanted.erase(std::remove_if(wanted.begin(), wanted.end(),
+                                [&](int f) {
+                                    return beingRead(f)
+                                           || (valid_ && stamp == stamp_ && version == version_
+                                               && std::any_of(columns_.begin(), columns_.end(),
+                                                              [&](const auto& e) { return e.first == f; }));
+                                }),
+                 wanted.end());
+    if (wanted.empty())
         return;
+    if (ahead_.size() >= 2)
+        ahead_.pop_back(); // stops first
     const TableScan scan(store, def);
-    ahead_.reset(); // an older read stops first
-    ahead_ = std::make_unique<ColumnReadAhead>(store.fileName(), def, scan.columnsSelect(wanted),
-                                               int(scan.keyColumns().size()), wanted, stamp, version);
+    ahead_.push_back(std::make_unique<ColumnReadAhead>(store.fileName(), def, scan.columnsSelect(wanted),
+                                                       int(scan.keyColumns().size()), wanted, stamp, version));
 }
 
 } // namespace zarnel

@@ -51,15 +51,19 @@ public:
 
     // Starts reading the keys and the given fields (those it holds, no more
     // than the limit) in the background, unless they are held as the store
-    // is now or such a read is under way. The shared file store only,
-    // outside a transaction; nothing happens otherwise.
+    // is now or being read. A read already under way goes on and the fields
+    // it lacks are read beside it (two reads at most: a third stops the
+    // newest, a column the user has already left); a finished one still
+    // true to the store is kept first. The shared file store only, outside
+    // a transaction; nothing happens otherwise.
     void readAhead(Store& store, const TableDef& def, const std::vector<int>& fields);
     // Whether each field is held (as the store was at its read) or being
     // read ahead: a load then need not read the store itself.
     bool available(const std::vector<int>& fields) const;
-    // A read ahead not taken yet; one still running.
-    bool hasReadAhead() const { return ahead_ != nullptr; }
-    bool readingAhead() const { return ahead_ && !ahead_->finished(); }
+    // Reads ahead not taken yet; whether one is still running.
+    size_t readsAhead() const { return ahead_.size(); }
+    bool hasReadAhead() const { return !ahead_.empty(); }
+    bool readingAhead() const;
 
     void clear();
     size_t columnCount() const { return columns_.size(); }
@@ -69,6 +73,8 @@ private:
     bool fresh(Store& store) const;
     std::vector<int> promote(const std::vector<int>& fields);
     void takeReadAhead(Store& store, const std::vector<int>& missing);
+    void takeFinishedReads(Store& store);
+    bool beingRead(int field) const;
     void keep(quint64 stamp, qint64 version, std::vector<Key>&& keys, std::vector<int> fields,
               std::vector<Column>&& columns);
     void trim();
@@ -80,7 +86,7 @@ private:
     std::vector<Key> keys_;
     std::list<std::pair<int, Column>> columns_; // most recently used first
     std::vector<int> varied_; // text fields not held: too many values
-    std::unique_ptr<ColumnReadAhead> ahead_;
+    std::vector<std::unique_ptr<ColumnReadAhead>> ahead_; // oldest first
 };
 
 } // namespace zarnel

@@ -361,6 +361,30 @@ private slots:
             ahead.readAhead(store, def, {athlete});
             QVERIFY(ahead.load(store, def, {athlete, kg}));
             compareColumns(ahead, read, athlete);
+
+            // A finished read is kept when other fields are wanted, not read again.
+            ColumnCache kept;
+            kept.readAhead(store, def, {speed, kg});
+            QTRY_VERIFY(!kept.readingAhead());
+            kept.readAhead(store, def, {name, speed});
+            QCOMPARE(kept.columnCount(), size_t(2));
+            QCOMPARE(kept.readsAhead(), size_t(1));
+            // A read under way goes on; what it lacks is read beside it
+            // (or it ended meanwhile and is kept): never started over.
+            ColumnCache side;
+            side.readAhead(store, def, {speed, kg});
+            side.readAhead(store, def, {speed, athlete});
+            QCOMPARE(side.readsAhead() + (side.columnCount() > 0 ? 1 : 0), size_t(2));
+            side.readAhead(store, def, {name}); // a third stops the newest
+            QVERIFY(side.readsAhead() <= 2);
+            QVERIFY(side.available({speed, kg, name}));
+            for (ColumnCache* c : {&kept, &side}) {
+                QVERIFY(c->load(store, def, {speed, kg, name}));
+                QVERIFY(!c->hasReadAhead());
+                compareColumns(*c, read, speed);
+                compareColumns(*c, read, kg);
+                compareColumns(*c, names, name);
+            }
         }
 
         // A commit after the read started: this program's, another's, a
