@@ -1,5 +1,6 @@
 #include "ColumnCache.h"
 #include "ColumnPass.h"
+#include "ReadOnlyConnection.h"
 #include "Store.h"
 #include "StoreRowReader.h"
 #include <algorithm>
@@ -218,9 +219,7 @@ bool ColumnCache::available(const std::vector<int>& fields) const
 
 void ColumnCache::readAhead(Store& store, const TableDef& def, const std::vector<int>& fields)
 {
-    // A scratch file keeps no write-ahead log: a reader there would hold
-    // off this program's own writes.
-    if (store.isServer() || store.durability() != Store::Durability::Shared || store.inTransaction())
+    if (!ReadOnlyConnection::usableFor(store))
         return;
     std::vector<int> wanted;
     for (int f : fields)

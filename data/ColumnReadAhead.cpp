@@ -1,10 +1,9 @@
 #include "ColumnReadAhead.h"
 #include "ColumnPass.h"
+#include "ReadOnlyConnection.h"
 #include "Store.h"
 #include "StoreRowReader.h"
 #include <algorithm>
-#include <memory>
-#include <sqlite3.h>
 
 namespace zarnel {
 
@@ -14,19 +13,15 @@ std::optional<ColumnReadAhead::Columns> readColumns(const QString& file, const T
                                                     int keyColumns, const std::vector<int>& fields,
                                                     const std::atomic<bool>& cancel)
 {
-    sqlite3* raw = nullptr;
-    const QByteArray name = file.toUtf8();
-    const int rc = sqlite3_open_v2(name.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
-    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
-    if (rc != SQLITE_OK)
+    const ReadOnlyConnection connection(file);
+    if (!connection.handle())
         return std::nullopt;
-    sqlite3_busy_timeout(raw, Store::kDefaultBusyTimeoutMs);
     ColumnReadAhead::Columns out;
     for (int f : fields) {
         out.columns.push_back(HeldColumn::forField(def.fields[f]));
     }
     try {
-        StoreRowReader reader(raw, select, def.name);
+        StoreRowReader reader(connection.handle(), select, def.name);
         if (!readColumnPass(reader, def, keyColumns, fields, out.keys, out.columns, &cancel))
             return std::nullopt;
     } catch (...) {

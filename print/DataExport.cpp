@@ -6,6 +6,7 @@
 #include "common/FileErrorText.h"
 #include "data/KeyBlockReader.h"
 #include "data/KeySelect.h"
+#include "data/ReadOnlyConnection.h"
 #include "data/Store.h"
 #include "data/StoreRowReader.h"
 #include "data/StoredValue.h"
@@ -14,6 +15,8 @@
 #include <QIODevice>
 #include <algorithm>
 #include <climits>
+#include <future>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -153,7 +156,9 @@ public:
     }
     bool usable() const { return lines_.direct() && keyColumn_ >= 0; }
 
-    void read(const std::vector<qint64>& keys)
+    // connection: a read-only one of the table's file to read through in
+    // another thread; null for the table's own.
+    void read(const std::vector<qint64>& keys, sqlite3* connection = nullptr)
     {
         bytes_.clear(); // keeps its room for the next block
         where_.clear();
@@ -162,7 +167,9 @@ public:
             return;
         wanted_.insert(keys.begin(), keys.end());
         const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
-        StoreRowReader q(table_.store(), select_.forKeys(keys, *low, *high, wanted_.size()), table_.def().name);
+        const QString select = select_.forKeys(keys, *low, *high, wanted_.size());
+        StoreRowReader q = connection ? StoreRowReader(connection, select, table_.def().name)
+                                      : StoreRowReader(table_.store(), select, table_.def().name);
         const FieldDef& keyDef = table_.def().fields[keyField_];
         // In key order: the rows of one key come together.
         std::pair<std::size_t, std::size_t>* range = nullptr;
@@ -221,9 +228,21 @@ bool writeEvaluationExport(ExportFile& out, Table& maval, Table& saval, const QL
     KeyBlockReader splits(saval);
     BlockLines evaluationLines(maval);
     BlockLines splitLines(saval);
+    BlockLines sideSplitLines(saval);
     // Lines written from the stored values when both tables allow it;
     // otherwise from their rows as Records.
     const bool direct = evaluationLines.usable() && splitLines.usable();
+    // Most of a block's splits are read and written in a thread of their
+    // own, over a connection of their own, while this one does the
+    // evaluations and the rest of the splits. A block was always read in
+    // separate statements, each seeing the store as committed when it
+    // started, so the lines are those one connection would write.
+    std::optional<ReadOnlyConnection> side;
+    if (direct && ReadOnlyConnection::usableFor(saval.store())) {
+        side.emplace(saval.store().fileName());
+        if (!side->handle())
+            side.reset();
+    }
     QString line;
     const int total = int(rows.size());
     int done = 0;
@@ -238,16 +257,26 @@ bool writeEvaluationExport(ExportFile& out, Table& maval, Table& saval, const QL
             keys.push_back(maval.keyAt(rows[i])[0]);
         block.truncate(0); // keeps its room
         if (direct) {
+            // The thread's share: the first three fifths of the keys.
+            const size_t sideCount = side ? keys.size() * 3 / 5 : 0;
+            const std::vector<qint64> sideKeys(keys.begin(), keys.begin() + std::ptrdiff_t(sideCount));
+            const std::vector<qint64> ownKeys(keys.begin() + std::ptrdiff_t(sideCount), keys.end());
+            std::future<void> sideRead;
+            if (!sideKeys.empty())
+                sideRead = std::async(std::launch::async, [&] { sideSplitLines.read(sideKeys, side->handle()); });
             evaluationLines.read(keys);
-            splitLines.read(keys);
-            for (const qint64 key : keys) {
+            splitLines.read(ownKeys);
+            if (sideRead.valid())
+                sideRead.get();
+            for (size_t i = 0; i < keys.size(); ++i) {
+                const qint64 key = keys[i];
                 block += evHeading;
                 if (evaluationLines.has(key))
                     block += evaluationLines.linesOf(key);
                 else
                     appendRowLine(block, maval, removedEvaluation(maval, key), line);
                 block += splitHeading;
-                block += splitLines.linesOf(key);
+                block += (i < sideCount ? sideSplitLines : splitLines).linesOf(key);
             }
         } else {
             const auto evRows = evaluations.read(keys);

@@ -259,7 +259,7 @@ private slots:
         QCOMPARE(child.linesStartingWith(QStringLiteral("record ")), recordLines(stored));
         const QStringList errors = child.linesStartingWith(QStringLiteral("error "));
         if (restart == AfterNamed)
-            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors.size() == 1, qPrintable(errors.join(u'\n')));
         else if (restart == AtOnce)
             QVERIFY2(errors.isEmpty() || (errors.size() == 1 && errors[0].contains(QStringLiteral("teste 3004"))),
                      qPrintable(errors.join(u'\n')));
