@@ -100,8 +100,14 @@ bool IdlePoll::step(bool captureActive)
     if (draining_ && count <= 0 && !state.Busy)
         draining_ = false;
     if (h && serviceGone_ && taking && count <= 0 && state.TestPending && !state.Busy) {
-        dropCutTest();
-        return false;
+        // The service is looked at once a second: one started since may be
+        // sending this very test. Only a service gone now cut it.
+        serviceGone_ = !block_.ServiceRunning();
+        sinceCheck_.start();
+        if (serviceGone_) {
+            dropCutTest();
+            return false;
+        }
     }
     if (!h || !taking || count <= 0 || state.Busy)
         return false;

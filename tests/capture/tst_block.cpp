@@ -324,6 +324,62 @@ private slots:
         QCOMPARE((QList<int>{h->Count, h->ReadIndex, h->WriteIndex}), (QList<int>{0, 1, 1}));
     }
 
+    // A service started again right after plix saw the last one gone: the
+    // test it is still sending is not taken for the dead one's cut test,
+    // though plix looks at the service only once a second.
+    void testOfARestartedServiceIsNotCut()
+    {
+        // The first service lives until plix has attached, then dies as a
+        // killed one does (removing nothing).
+        int ready[2], go[2];
+        QCOMPARE(pipe(ready), 0);
+        QCOMPARE(pipe(go), 0);
+        const pid_t first = fork();
+        if (first == 0) {
+            ServiceBlock dying(names);
+            char c = dying.open() ? 'y' : 'n';
+            if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1)
+                _exit(2);
+            _exit(0);
+        }
+        char c = 0;
+        QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+        QCOMPARE(c, 'y');
+        tmap block(names);
+        block.Create(true);
+        QVERIFY(block.Existed());
+        QCOMPARE(::write(go[1], &c, 1), ssize_t(1));
+        int status = -1;
+        QCOMPARE(waitpid(first, &status, 0), first);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        for (int fd : {ready[0], ready[1], go[0], go[1]})
+            ::close(fd);
+
+        CaptureState state;
+        FakeCaptureUi ui(state);
+        MessageHandler handler(state, ui);
+        IdlePoll poll(block, handler, ui);
+        QVERIFY(!poll.step(true)); // seen gone
+        QVERIFY(ui.status.endsWith(QStringLiteral(" - O serviço de captura não está em execução")));
+        ServiceBlock next(names);
+        QVERIFY(next.open());
+        const TestHeader h{71, 3, 1, 3, 24, 1, 1, 7};
+        const std::vector<RecordSpec> r{{0, 0, 150}, {1, 10, 1500}, {2, 10, 1400}};
+        QVERIFY(write(next, encodeControlMessage(NewTestMessage)));
+        QVERIFY(write(next, encodeDataMessage(h, r)));
+        while (poll.step(true)) {
+        }
+        QVERIFY(state.TestPending); // the rest of it is still to come
+        QVERIFY(!poll.step(true));
+        QVERIFY(ui.errors.isEmpty());
+        QVERIFY(write(next, encodeControlMessage(EndOfTestMessage)));
+        while (poll.step(true)) {
+        }
+        QCOMPARE(int(ui.recorded.size()), 1);
+        QCOMPARE(ui.recorded[0].testNumber, 71);
+        QVERIFY(ui.errors.isEmpty());
+    }
+
     void serviceStartedLaterTakesOver()
     {
         tmap block(names);
