@@ -48,6 +48,57 @@ bool write(ServiceBlock& service, const QByteArray& m)
 {
     return service.write(reinterpret_cast<const uchar*>(m.constData()), int(m.size()));
 }
+
+// A service in a child process: opens the block, writes the messages, and
+// lives until told to die, as a killed one does (removing nothing).
+class ServiceThatDies {
+public:
+    ServiceThatDies(const CaptureNames& names, const std::vector<QByteArray>& messages)
+    {
+        if (pipe(ready_) != 0 || pipe(go_) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            ServiceBlock dying(names);
+            bool ok = dying.open();
+            for (const QByteArray& m : messages)
+                ok = ok && write(dying, m);
+            char c = ok ? 'y' : 'n';
+            if (::write(ready_[1], &c, 1) != 1 || ::read(go_[0], &c, 1) != 1)
+                _exit(2);
+            _exit(ok ? 0 : 1);
+        }
+    }
+    ~ServiceThatDies()
+    {
+        if (pid_ > 0 && !died_)
+            die();
+        for (int fd : {ready_[0], ready_[1], go_[0], go_[1]})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    // It has opened the block and written its messages.
+    bool ready()
+    {
+        char c = 0;
+        return pid_ > 0 && ::read(ready_[0], &c, 1) == 1 && c == 'y';
+    }
+    // Told to die and gone, having exited cleanly.
+    bool die()
+    {
+        died_ = true;
+        const char c = 'x';
+        int status = -1;
+        return ::write(go_[1], &c, 1) == 1 && waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status)
+               && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    int ready_[2] = {-1, -1};
+    int go_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool died_ = false;
+};
 } // namespace
 
 class BlockTests : public QObject {
@@ -266,24 +317,9 @@ private slots:
     void restartedServiceKeepsUnreadMessages()
     {
         // The first service writes three messages and dies when told, after
-        // plix has attached and taken one; it removes nothing.
-        int ready[2], go[2];
-        QCOMPARE(pipe(ready), 0);
-        QCOMPARE(pipe(go), 0);
-        const pid_t first = fork();
-        if (first == 0) {
-            ServiceBlock dying(names);
-            bool ok = dying.open();
-            for (int type : {7, 8, 9})
-                ok = ok && write(dying, encodeControlMessage(type));
-            char c = ok ? 'y' : 'n';
-            if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1)
-                _exit(2);
-            _exit(ok ? 0 : 1);
-        }
-        char c = 0;
-        QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
-        QCOMPARE(c, 'y');
+        // plix has attached and taken one.
+        ServiceThatDies first(names, {encodeControlMessage(7), encodeControlMessage(8), encodeControlMessage(9)});
+        QVERIFY(first.ready());
         tmap block(names);
         block.Create(true);
         QVERIFY(block.Existed());
@@ -292,12 +328,7 @@ private slots:
         MessageHandler handler(state, ui);
         IdlePoll poll(block, handler, ui);
         QVERIFY(poll.step(true)); // 7 taken, 8 and 9 wait
-        QCOMPARE(::write(go[1], &c, 1), ssize_t(1));
-        int status = -1;
-        QCOMPARE(waitpid(first, &status, 0), first);
-        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        for (int fd : {ready[0], ready[1], go[0], go[1]})
-            ::close(fd);
+        QVERIFY(first.die());
 
         // The next one keeps them, writes one more and dies in its turn.
         const pid_t second = fork();
@@ -307,6 +338,7 @@ private slots:
                 _exit(1);
             _exit(0);
         }
+        int status = -1;
         QCOMPARE(waitpid(second, &status, 0), second);
         QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         const CaptureHeader* h = block.Header();
@@ -329,32 +361,13 @@ private slots:
     // though plix looks at the service only once a second.
     void testOfARestartedServiceIsNotCut()
     {
-        // The first service lives until plix has attached, then dies as a
-        // killed one does (removing nothing).
-        int ready[2], go[2];
-        QCOMPARE(pipe(ready), 0);
-        QCOMPARE(pipe(go), 0);
-        const pid_t first = fork();
-        if (first == 0) {
-            ServiceBlock dying(names);
-            char c = dying.open() ? 'y' : 'n';
-            if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) != 1)
-                _exit(2);
-            _exit(0);
-        }
-        char c = 0;
-        QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
-        QCOMPARE(c, 'y');
+        // The first service lives until plix has attached.
+        ServiceThatDies first(names, {});
+        QVERIFY(first.ready());
         tmap block(names);
         block.Create(true);
         QVERIFY(block.Existed());
-        QCOMPARE(::write(go[1], &c, 1), ssize_t(1));
-        int status = -1;
-        QCOMPARE(waitpid(first, &status, 0), first);
-        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        for (int fd : {ready[0], ready[1], go[0], go[1]})
-            ::close(fd);
-
+        QVERIFY(first.die());
         CaptureState state;
         FakeCaptureUi ui(state);
         MessageHandler handler(state, ui);
