@@ -3,9 +3,55 @@
 #include "ReadOnlyConnection.h"
 #include "Store.h"
 #include "StoreRowReader.h"
+#include "StoredValue.h"
 #include <algorithm>
+#include <limits>
 
 namespace zarnel {
+
+namespace {
+
+// The table's one integer key field: its column is the keys themselves, so
+// it is made from them instead of read (a pass over a million rows for
+// values already in memory). -1 when there is none.
+int keyFieldOf(const TableDef& def)
+{
+    if (def.keyFields.size() != 1)
+        return -1;
+    const int f = def.indexOf(def.keyFields.first());
+    if (f < 0 || (def.fields[f].type != FieldType::Integer && def.fields[f].type != FieldType::AutoInc))
+        return -1;
+    return f;
+}
+
+// The key field's values as a pass reads them: a key wider than the field
+// as the table converts it.
+HeldColumn keyColumn(const FieldDef& f, const std::vector<TableScan::Key>& keys)
+{
+    HeldColumn c(HeldColumn::Kind::Integer);
+    c.reserve(keys.size());
+    for (const TableScan::Key& k : keys) {
+        if (k[0] >= std::numeric_limits<int>::min() && k[0] <= std::numeric_limits<int>::max()) {
+            c.append(double(k[0]), false);
+            continue;
+        }
+        const QVariant v = fromStoredValue(f, QVariant(qlonglong(k[0])));
+        c.append(v.isNull() ? 0.0 : v.toDouble(), v.isNull());
+    }
+    return c;
+}
+
+// Takes the key field out of fields; whether it was there.
+bool takeKeyField(std::vector<int>& fields, int key)
+{
+    const auto it = std::find(fields.begin(), fields.end(), key);
+    if (key < 0 || it == fields.end())
+        return false;
+    fields.erase(it);
+    return true;
+}
+
+} // namespace
 
 ColumnCache::~ColumnCache() = default;
 
@@ -162,15 +208,24 @@ bool ColumnCache::load(Store& store, const TableDef& def, const std::vector<int>
     };
     if (valid_ && varied())
         return false;
+    const int key = keyFieldOf(def);
     std::vector<int> missing = promote(fields);
+    bool keyMissing = takeKeyField(missing, key);
     if (valid_ && missing.empty()) {
+        if (keyMissing)
+            columns_.emplace_front(key, keyColumn(def.fields[key], keys_));
+        promote(fields);
         trim();
         return true;
     }
     if (!ahead_.empty()) {
         takeReadAhead(store, missing);
         missing = promote(fields);
+        keyMissing = takeKeyField(missing, key);
         if (valid_ && missing.empty()) {
+            if (keyMissing)
+                columns_.emplace_front(key, keyColumn(def.fields[key], keys_));
+            promote(fields);
             trim();
             return true;
         }
@@ -202,6 +257,8 @@ bool ColumnCache::load(Store& store, const TableDef& def, const std::vector<int>
         return false;
     }
     keep(stamp, version, std::move(keys), missing, std::move(read));
+    if (keyMissing)
+        columns_.emplace_front(key, keyColumn(def.fields[key], keys_));
     promote(fields);
     // The fields asked for are in front; the least recently used go.
     trim();
@@ -234,6 +291,7 @@ void ColumnCache::readAhead(Store& store, const TableDef& def, const std::vector
     if (version < 0)
         return;
     takeFinishedReads(store);
+    takeKeyField(wanted, keyFieldOf(def)); // made from the keys when loaded
     // Reads of an older state of the store stop.
     ahead_.erase(std::remove_if(ahead_.begin(), ahead_.end(),
                                 [&](const auto& r) { return r->stamp() != stamp || r->version() != version; }),

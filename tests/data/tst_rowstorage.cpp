@@ -6,6 +6,8 @@
 #include "DataFixture.h"
 #include "data/EvaluationTables.h"
 #include "data/ColumnCache.h"
+#include "data/ColumnPass.h"
+#include "data/StoreRowReader.h"
 #include "data/RowCache.h"
 #include "data/Store.h"
 #include "data/Table.h"
@@ -475,7 +477,24 @@ private slots:
             for (qint64 k : c.keys)
                 expected.push_back({k, 0});
             std::sort(expected.begin(), expected.end());
-            QVERIFY2(TableScan(store, fx.db->maval().def()).keys() == expected, c.what);
+            const TableDef& def = fx.db->maval().def();
+            QVERIFY2(TableScan(store, def).keys() == expected, c.what);
+            // The key field's column is made from the keys: the values a
+            // pass over the store reads, keys wider than the field included.
+            const int athlete = def.indexOf(QStringLiteral("AvaliadoN"));
+            ColumnCache made;
+            QVERIFY(made.load(store, def, {athlete}));
+            QVERIFY(made.load(store, def, {0, athlete}));
+            std::vector<TableScan::Key> passKeys;
+            std::vector<HeldColumn> passed{HeldColumn::forField(def.fields[0])};
+            const TableScan scan(store, def);
+            StoreRowReader reader(store, scan.columnsSelect({0}), def.name);
+            readColumnPass(reader, def, int(scan.keyColumns().size()), {0}, passKeys, passed);
+            QCOMPARE(passKeys, made.keys());
+            bool same = true;
+            for (size_t i = 0; i < passKeys.size(); ++i)
+                same = same && made.column(0).at(i) == passed[0].at(i);
+            QVERIFY2(same, c.what);
         }
     }
 
