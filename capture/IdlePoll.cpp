@@ -102,8 +102,8 @@ bool IdlePoll::step(bool captureActive)
     if (h && serviceGone_ && taking && count <= 0 && state.TestPending && !state.Busy) {
         // The service is looked at once a second: one started since may be
         // sending this very test. Only a service gone now cut it.
-        serviceGone_ = !block_.ServiceRunning();
-        sinceCheck_.start();
+        sinceCheck_.invalidate();
+        checkService();
         if (serviceGone_) {
             dropCutTest();
             return false;

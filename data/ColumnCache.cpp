@@ -211,24 +211,17 @@ bool ColumnCache::load(Store& store, const TableDef& def, const std::vector<int>
     const int key = keyFieldOf(def);
     std::vector<int> missing = promote(fields);
     bool keyMissing = takeKeyField(missing, key);
+    if (!(valid_ && missing.empty()) && !ahead_.empty()) {
+        takeReadAhead(store, missing);
+        missing = promote(fields);
+        keyMissing = takeKeyField(missing, key);
+    }
     if (valid_ && missing.empty()) {
         if (keyMissing)
             columns_.emplace_front(key, keyColumn(def.fields[key], keys_));
         promote(fields);
         trim();
         return true;
-    }
-    if (!ahead_.empty()) {
-        takeReadAhead(store, missing);
-        missing = promote(fields);
-        keyMissing = takeKeyField(missing, key);
-        if (valid_ && missing.empty()) {
-            if (keyMissing)
-                columns_.emplace_front(key, keyColumn(def.fields[key], keys_));
-            promote(fields);
-            trim();
-            return true;
-        }
     }
 
     const quint64 stamp = store.writeStamp();
