@@ -289,9 +289,7 @@ void TForm1::Planilhadedados1Click()
     TForm5::Services services;
     services.captureActive = [this] { return CaptureActive(); };
     services.showText = [](const QString& text, QWidget* parent) { ShowTextBox(text, parent); };
-    TForm5 form(*tables_, criteria_, search_, std::move(services), this);
-    spreadsheet_ = &form;
-    form.exec();
+    showDataSpreadsheet(*tables_, criteria_, search_, std::move(services), this, &spreadsheet_);
 }
 
 void TForm1::PlanilhaporAvaliado1Click() { RunAndWait(QStringLiteral("plixaval")); }
