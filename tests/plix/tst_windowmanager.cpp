@@ -41,6 +41,30 @@ private slots:
         QVERIFY2(desk.startWindowManager(&why), qPrintable(why));
     }
 
+    // "Gráfico durante a captura (Km/H)" chosen from the menu opens at the
+    // left edge, where the M/S graph is too, once the manager has placed it.
+    void liveGraphsOpenAtTheLeftEdge()
+    {
+        PlixFixture fx;
+        QVERIFY(fx.start());
+        QVERIFY(QTest::qWaitForWindowExposed(fx.w.get()));
+        fx.startCapture();
+        Tformgvms* ms = fx.w->liveGraphs().window(LiveGraphKind::Ms);
+        QVERIFY(ms && QTest::qWaitForWindowExposed(ms));
+        chooseMenuItem(fx.w->menuBar(), fx.w->GrficoduranteacapturaKmH1);
+        Tformgvms* kmh = fx.w->liveGraphs().window(LiveGraphKind::Kmh);
+        QVERIFY(kmh && QTest::qWaitForWindowExposed(kmh));
+        QTRY_COMPARE_WITH_TIMEOUT(desk.frame(kmh).left(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(desk.frame(ms).left(), 0, 5000);
+        const QRect main = desk.frame(fx.w.get());
+        QCOMPARE(desk.frame(ms).top(), (main.height() - desk.frame(ms).height()) / 2 + main.top());
+        const QRect screen = fx.w->screen()->geometry();
+        QVERIFY(screen.contains(desk.frame(kmh)));
+        X11Desk::shoot(QStringLiteral("live-graphs"));
+        fx.w->Capturar1Click();
+        QVERIFY(!fx.w->CaptureActive());
+    }
+
     // A split title clicked in the spreadsheet: the graph lands clear of the
     // split grids' titles (the next quantity is chosen there) and its close
     // box closes it while the spreadsheet stays open.
