@@ -110,7 +110,7 @@ bool LiveGraphs::toggle(LiveGraphKind kind, double yMax, const QRect& mainFrame)
         r.clear();
         return false;
     }
-    auto w = std::make_unique<Tformgvms>();
+    auto w = std::make_unique<Tformgvms>(owner_.data());
     configureLiveGraph(*w, kind, yMax);
     const FramePlace place = [kind, mainFrame](const QRect& frame) {
         return liveGraphPosition(kind, mainFrame, frame);
