@@ -33,6 +33,77 @@ using namespace zarnel::test;
 
 namespace {
 
+// The texts of a grid's column that do not fit its width (they show cut).
+QStringList cutTexts(const DBGrid* grid, int column)
+{
+    QStringList cut;
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    const int room = grid->columnWidth(column) - 2 * margin;
+    for (int r = 0; r < grid->model().rowCount(); ++r) {
+        const QString text = grid->model().index(r, column).data().toString();
+        if (grid->fontMetrics().horizontalAdvance(text) > room)
+            cut << text;
+    }
+    return cut;
+}
+
+// The grid's own sideways scroll bar brings the end of the last column
+// into view.
+bool lastColumnInReach(DBGrid* grid)
+{
+    const int last = grid->model().columnCount() - 1;
+    QScrollBar* bar = grid->horizontalScrollBar();
+    auto endShown = [&] {
+        return grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width();
+    };
+    if (endShown())
+        return true;
+    if (!bar->isVisible())
+        return false;
+    bar->setValue(bar->maximum());
+    const bool shown = endShown();
+    bar->setValue(0);
+    return shown;
+}
+
+// Drags the right edge of a column's title as a user widens it.
+void widenColumn(QTableView* grid, int column, int by)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    QWidget* v = header->viewport();
+    const int y = header->height() / 2;
+    const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+    QTest::mousePress(v, Qt::LeftButton, {}, QPoint(edge, y));
+    for (int step = 10; step <= by; step += 10)
+        QTest::mouseMove(v, QPoint(edge + step, y));
+    QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(edge + by, y));
+}
+
+// The checks of the athletes and groups grids of a picker: whole texts, the
+// last column in reach, also after the user widened the name.
+void checkPickerGrids(TForm6* picker, QStringList& problems)
+{
+    for (DBGrid* grid : {picker->athletesGrid(), picker->groupsGrid()}) {
+        if (!grid->isVisible())
+            continue;
+        const QString which = grid->objectName();
+        for (int c = 1; c < grid->model().columnCount(); ++c)
+            if (const QStringList cut = cutTexts(grid, c); !cut.isEmpty())
+                problems << which + QStringLiteral(": cut in column %1: ").arg(c) + cut.join(QStringLiteral(", "));
+        if (!lastColumnInReach(grid))
+            problems << which + QStringLiteral(": the last column is out of reach");
+        const int before = grid->columnWidth(1);
+        widenColumn(grid, 1, 120);
+        if (grid->columnWidth(1) < before + 100)
+            problems << which + QStringLiteral(": the name column did not widen (%1 -> %2)").arg(before).arg(grid->columnWidth(1));
+        if (!lastColumnInReach(grid))
+            problems << which + QStringLiteral(": the last column is out of reach once the name is wider");
+        // The picker keeps its size.
+        if (picker->size() != QSize(162, 488))
+            problems << which + QStringLiteral(": the picker changed its size");
+    }
+}
+
 // Answers the next modal window while it lives: a watch whose window never
 // came must not take the next test's window.
 struct NextModal {
@@ -103,6 +174,60 @@ private slots:
         QVERIFY2(readout.startsWith(QStringLiteral("[X:")), qPrintable("read-out: " + readout));
         QVERIFY(printed);
         QVERIFY(!p.main()->spreadsheet());
+    }
+
+    // The picker the editor's "?" opens shows each name whole; the grids
+    // scroll sideways for the rest.
+    void editorPickerShowsWholeNames()
+    {
+        PlixOnStore p;
+        QVERIFY(p.fx.start());
+        QStringList problems;
+        int checked = 0;
+        NextModal window(
+            [&](QDialog* sheet) {
+                auto* form = qobject_cast<TForm5*>(sheet);
+                if (!form)
+                    return;
+                clickRow(form->DBGrid1, 0);
+                NextModal editor([&](QDialog* e) {
+                    // "?" beside Nome (athletes), then "?" beside Grupo (groups).
+                    for (const char* chooser : {"Button1", "Button2"}) {
+                        NextModal picker([&](QDialog* d) {
+                            if (auto* t = qobject_cast<TForm6*>(d)) {
+                                checkPickerGrids(t, problems);
+                                ++checked;
+                            }
+                        }, e);
+                        QTest::mouseClick(e->findChild<QPushButton*>(QString::fromLatin1(chooser)), Qt::LeftButton);
+                    }
+                }, sheet);
+                QTest::keyClick(form->DBGrid1, Qt::Key_Return);
+                QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+            },
+            p.main());
+        p.openSpreadsheetFromTheMenu();
+        QCOMPARE(checked, 2);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    // The capture period's picker, opened by "Iniciar Captura".
+    void capturePickerShowsWholeNames()
+    {
+        PlixOnStore p;
+        QVERIFY(p.fx.start());
+        Settings::write(QStringLiteral("Laboratorio"), QStringLiteral("LAB"));
+        p.fx.dialogs.answerText(QStringLiteral("ANA"));
+        p.fx.dialogs.answerButton(No);
+        QTest::mouseClick(p.main()->BitBtn1, Qt::LeftButton);
+        auto* concap = qobject_cast<TForm6*>(findCapturePicker());
+        QVERIFY(concap);
+        QVERIFY(QTest::qWaitForWindowExposed(concap));
+        QStringList problems;
+        checkPickerGrids(concap, problems);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QTest::mouseClick(p.main()->BitBtn1, Qt::LeftButton);
+        QVERIFY(!findCapturePicker());
     }
 };
 
