@@ -176,6 +176,34 @@ private slots:
         QVERIFY(!p.main()->spreadsheet());
     }
 
+    // "Tipo" reads in upper case in the editor the spreadsheet's Enter opens;
+    // the stored text is not changed by showing it.
+    void editorShowsTipoInUpperCase()
+    {
+        PlixOnStore p;
+        QVERIFY(p.fx.start());
+        QString shown;
+        NextModal window(
+            [&](QDialog* sheet) {
+                auto* form = qobject_cast<TForm5*>(sheet);
+                if (!form)
+                    return;
+                clickRow(form->DBGrid1, 1); // evaluation 2, "Telemetria"
+                NextModal editor([&](QDialog* e) {
+                    if (auto* tipo = e->findChild<QLineEdit*>(QStringLiteral("Tipo")))
+                        shown = tipo->text();
+                }, sheet);
+                QTest::keyClick(form->DBGrid1, Qt::Key_Return);
+                QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+            },
+            p.main());
+        p.openSpreadsheetFromTheMenu();
+        QCOMPARE(shown, QStringLiteral("TELEMETRIA"));
+        EvaluationTables stored(p.store.home.path());
+        QVERIFY(stored.maval().findKey(2));
+        QCOMPARE(stored.maval().fieldByName(QStringLiteral("Tipo")).asString(), QStringLiteral("Telemetria"));
+    }
+
     // The picker the editor's "?" opens shows each name whole; the grids
     // scroll sideways for the rest.
     void editorPickerShowsWholeNames()
