@@ -204,6 +204,37 @@ private slots:
         QCOMPARE(stored.maval().fieldByName(QStringLiteral("Tipo")).asString(), QStringLiteral("Telemetria"));
     }
 
+    // Alt+E in the athlete and group windows opened from the menu edits the
+    // current row ("&Editar" comes first); it deletes nothing.
+    void altEEditsInTheCatalogueWindows_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("athletes") << QStringLiteral("Usuarios1") << QStringLiteral("Alterar Avaliado");
+        QTest::newRow("groups") << QStringLiteral("Grupos1") << QStringLiteral("Alterar Grupo");
+    }
+
+    void altEEditsInTheCatalogueWindows()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, dialog);
+        PlixOnStore p;
+        QVERIFY(p.fx.start());
+        QStringList opened;
+        NextModal window(
+            [&](QDialog* catalogue) {
+                NextModal edit([&](QDialog* d) { opened << d->windowTitle(); }, catalogue);
+                QTest::keyClick(catalogue->windowHandle(), Qt::Key_E, Qt::AltModifier);
+                // A key presses its button as a click does, shown for a moment.
+                if (!QTest::qWaitFor([&] { return !opened.isEmpty(); }, 3000))
+                    qWarning("Alt+E opened nothing");
+            },
+            p.main());
+        chooseMenuItem(p.main()->menuBar(), p.main()->findChild<QAction*>(item));
+        QCOMPARE(opened, QStringList{dialog});
+        QVERIFY2(!p.fx.dialogs.texts().contains(QStringLiteral("Confirma a exclusão?")), "Alt+E asked to delete");
+    }
+
     // The picker the editor's "?" opens shows each name whole; the grids
     // scroll sideways for the rest.
     void editorPickerShowsWholeNames()
