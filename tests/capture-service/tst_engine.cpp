@@ -145,6 +145,11 @@ private slots:
             << "c0@1000000 c0@2890000 c0@4100000 c0@5205000 c0@6267000 "
                "c0@20000000 c0@21890000 c0@23100000 c0@24205000 c0@25267000"
             << clean + clean;
+        QTest::newRow("timer, the last gate's bounces do not start the next run")
+            << timerRules() << true
+            << "c0@1000000 c0@2890000 c0@4100000 c0@5205000 c0@6267000 r0@6300000 c0@6400000 r0@6500000 c0@6566992 "
+               "c0@20000000 c0@21890000 c0@23100000 c0@24205000 c0@25267000"
+            << clean + clean;
         QTest::newRow("timer, not armed again: the next cuts are not a test")
             << timerRules() << false
             << "c0@1000000 c0@2890000 c0@4100000 c0@5205000 c0@6267000 c0@20000000 c0@21890000" << clean;

@@ -70,6 +70,9 @@ void RunEngine::onEvent(const DeviceEvent& e, qint64 wallMs)
     if (phase_ != Phase::Armed)
         return;
     const bool sharedInput = running_.sharedInput;
+    if (sharedInput && e.continuity == DeviceEvent::Continuity::Exact && e.micros < quietUntilMicros_)
+        return;
+    quietUntilMicros_ = -1;
     const int gate = sharedInput ? 0 : running_.layout.gateOfTerminal(e.input);
     if (gate < 0) {
         listener_.ignored(QStringLiteral("terminal %1 fora do arranjo").arg(e.input));
@@ -131,6 +134,7 @@ void RunEngine::passGate(int gate, qint64 micros)
     lastGateMs_ = t.fromStartMs;
     listener_.gateFired(t);
     if (gate == running_.layout.gates() - 1) {
+        quietUntilMicros_ = running_.sharedInput ? micros + qint64(running_.minGapMs) * 1000 : -1;
         afterRun();
         listener_.runFinished();
     }

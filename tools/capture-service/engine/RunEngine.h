@@ -100,6 +100,8 @@ private:
     qint64 passageMicros_ = 0; // the current passage's first event
     qint64 lastGateMs_ = 0;
     int gate_ = 0;
+    // Gates in series: cuts until then still belong to the last run's last passage.
+    qint64 quietUntilMicros_ = -1;
 };
 
 // Microseconds to whole milliseconds, halves away from zero (the timer's
