@@ -1,9 +1,10 @@
 // capture-service: reads open timing hardware over the serial port and
 // writes each test into the capture block for plix.
 #include "Headless.h"
+#include "window/OperatorApp.h"
 #include "common/CommandLineInfo.h"
 #include "zarnel_version.h"
-#include <QCoreApplication>
+#include <QApplication>
 #include <cstdio>
 #include <memory>
 
@@ -66,6 +67,11 @@ int main(int argc, char** argv)
         }
         return zarnel::service::runHeadless(app, *setup, stdout, stderr);
     }
-    std::fprintf(stderr, "capture-service: use --headless (a janela do operador ainda não está nesta versão)\n");
-    return 2;
+    QApplication app(argc, argv);
+    if (app.arguments().size() > 1) {
+        std::fprintf(stderr, "capture-service: sem --headless, os argumentos não são usados: a janela guarda as "
+                             "escolhas (--help para ajuda)\n");
+        return 2;
+    }
+    return zarnel::service::runOperatorWindow(app);
 }

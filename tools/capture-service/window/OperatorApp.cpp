@@ -1,0 +1,40 @@
+#include "OperatorApp.h"
+#include "OperatorWindow.h"
+#include "ServiceBlock.h"
+#include "StoreCatalogue.h"
+#include "common/Dialogs.h"
+#include "common/ProgramFolder.h"
+#include "common/TerminationSignal.h"
+#include "common/Translations.h"
+#include <QApplication>
+
+namespace zarnel::service {
+
+int runOperatorWindow(QApplication& app)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Zarnel - Captura"));
+    // The desktop links the window to its menu entry (and icon) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zarnel-captura"));
+    installQtPortuguese(app);
+
+    ServiceBlock block;
+    QString error;
+    if (!block.open(&error)) {
+        dialogs().showError(nullptr, QStringLiteral("Não foi possível iniciar o serviço de captura: %1.").arg(error));
+        return 1;
+    }
+    StoreCatalogue store(programFolder());
+    TestNumbering numbering([&store] { return store.highestEvaluation(); }, &ServiceSettings::lastTestNumber,
+                            &ServiceSettings::saveLastTestNumber);
+    int rc = 0;
+    {
+        OperatorWindow window(block, store, numbering);
+        TerminationSignal termination([&window] { return window.closeOnSignal(); });
+        window.show();
+        rc = app.exec();
+    }
+    block.remove();
+    return rc;
+}
+
+} // namespace zarnel::service
