@@ -180,6 +180,37 @@ private slots:
         QVERIFY(!QFile::exists(QString::fromLocal8Bit(block.names().memoryFile())));
     }
 
+    // The windowed service holds the block while its window is open, and
+    // SIGTERM closes the window and removes the block.
+    void windowedServiceEndsOnSigterm()
+    {
+        TestHome home;
+        const QByteArray suffix = privateSuffix();
+        QProcess service;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("settings")));
+        env.insert(QStringLiteral("ZARNEL_SHM_SUFFIX"), QString::fromLatin1(suffix));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        service.setProcessEnvironment(env);
+        service.start(kService, {});
+        QVERIFY(service.waitForStarted(10000));
+        auto running = [&] {
+            tmap block(captureNames(suffix));
+            block.Create(true);
+            return block.Existed();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(running(), 10000);
+        service.terminate();
+        QVERIFY(service.waitForFinished(10000));
+        QCOMPARE(service.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(service.exitCode(), 0);
+        QVERIFY(!QFile::exists(QString::fromLocal8Bit(captureNames(suffix).memoryFile())));
+        // The port the window looked for was saved as its default.
+        QCOMPARE(QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quelra.Zarnel"))
+                     .value(QStringLiteral("Captura/Porta")).toString(),
+                 QStringLiteral("auto"));
+    }
+
     // Numbers go on from the store's highest evaluation and the service's
     // own last number, whichever is higher.
     void numbersContinue()

@@ -3,6 +3,7 @@
 // back, a missing gate, a bad layout, the catalogues changed by another
 // program, and closing in the middle of a run.
 #include "BlockTests.h"
+#include "WindowRig.h"
 #include "CaptureTestNames.h"
 #include "StoreCatalogue.h"
 #include "TestHome.h"
@@ -25,89 +26,6 @@ using namespace zarnel::service;
 using namespace zarnel::test;
 
 namespace {
-
-void addAthlete(EvaluationTables& db, int number, const QString& name, const QString& nickname)
-{
-    Table& a = db.avaliados();
-    a.append();
-    a.fieldByName(QStringLiteral("Avaliado")).setValue(number);
-    a.fieldByName(QStringLiteral("Nome")).setValue(name);
-    a.fieldByName(QStringLiteral("Apelido")).setValue(nickname);
-    a.fieldByName(QStringLiteral("Sexo")).setValue(QStringLiteral("F"));
-    a.post();
-}
-
-struct WindowRig {
-    explicit WindowRig(DeviceKind kind)
-    {
-        {
-            EvaluationTables db(home.path());
-            Table& p = db.protocolos();
-            if (p.findKey(3))
-                p.edit();
-            else
-                p.append();
-            p.fieldByName(QStringLiteral("Protocolo")).setValue(3);
-            p.fieldByName(QStringLiteral("Descricao")).setValue(QStringLiteral("TIRO 40 M"));
-            p.post();
-            Table& g = db.grupos();
-            for (auto [n, name] : {std::pair{1, "VELOCISTAS"}, std::pair{2, "FUNDISTAS"}}) {
-                g.append();
-                g.fieldByName(QStringLiteral("Grupo")).setValue(n);
-                g.fieldByName(QStringLiteral("Temporada")).setValue(QString::fromLatin1(name));
-                g.post();
-            }
-            addAthlete(db, 7, QStringLiteral("JOANA LIMA"), QStringLiteral("JOANINHA"));
-            addAthlete(db, 8, QStringLiteral("JOÃO SOUZA"), QString());
-            addAthlete(db, 9, QStringLiteral("MARIA ALVES"), QString());
-        }
-        const QString port = home.file(QStringLiteral("ttyUSB0"));
-        if (kind == DeviceKind::Timer)
-            device = std::make_unique<FakeTimer>(port);
-        else
-            device = std::make_unique<FakeController>(port);
-        OperatorChoices c;
-        c.port = port;
-        c.device = kind;
-        c.protocol = 3;
-        c.group = 1;
-        ServiceSettings::saveChoices(c);
-        ServiceSettings::saveLayout(3, ServiceSettings::defaultLayout());
-        ServiceSettings::saveLastTestNumber(0);
-        block.open();
-        window = std::make_unique<OperatorWindow>(block, store, numbering);
-        window->session().link().setRetryInterval(100);
-        window->show();
-    }
-
-    void chooseAthlete(const QString& words, int number)
-    {
-        CataloguePicker* p = window->athletes();
-        p->searchField()->clear();
-        QTest::keyClicks(p->searchField(), words);
-        for (int i = 0; i < p->list()->count(); ++i)
-            if (!p->list()->item(i)->isHidden() && p->list()->item(i)->data(Qt::UserRole).toInt() == number)
-                p->list()->setCurrentRow(i);
-    }
-
-    // The scripted sprint of the timer: start and four gates.
-    void sprint(qint64 upToGate = 4)
-    {
-        const qint64 splits[] = {1000000, 1890000, 1210000, 1105000, 1062000};
-        for (int g = 0; g <= upToGate; ++g) {
-            if (auto* t = qobject_cast<FakeTimer*>(device.get()))
-                t->edgeAfter(true, splits[g]);
-        }
-    }
-
-    TestHome home;
-    ServiceBlock block{privateNames()};
-    StoreCatalogue store{home.path()};
-    TestNumbering numbering{[this] { return store.highestEvaluation(); }, &ServiceSettings::lastTestNumber,
-                            &ServiceSettings::saveLastTestNumber};
-    std::unique_ptr<FakeDevice> device;
-    std::unique_ptr<OperatorWindow> window;
-};
 
 QStringList visibleRows(QListWidget* list)
 {
@@ -161,6 +79,8 @@ private slots:
         QTRY_COMPARE(w.runState()->text(), QStringLiteral("Teste 1 enviado: 5,267 s"));
         QCOMPARE(w.board()->timeText(4), QStringLiteral("5,267 s"));
         QCOMPARE(w.sentCount()->text(), QStringLiteral("Testes enviados: 1"));
+        QCOMPARE(w.history()->item(0)->text(), QStringLiteral("Teste 1 enviado: avaliado 7, grupo 1, 5,267 s (parciais "
+                                                              "1,890; 1,210; 1,105; 1,062 s)"));
         QVERIFY(w.armButton()->isEnabled());
         QCOMPARE(testsInBlock(rig.block),
                  QStringList{QStringLiteral("sent 1 p3 g1 a7 i4 %1: 0:0/0 1:10/1890 2:10/1210 3:10/1105 4:10/1062")
@@ -186,7 +106,7 @@ private slots:
                      QStringLiteral("O dispositivo foi desconectado... Aguardando a porta %1 voltar.").arg(rig.device->portPath()));
         QTRY_COMPARE(w.runState()->text(), QStringLiteral("Teste 1 descartado: o dispositivo foi desconectado durante a "
                                                           "corrida\nArme para correr de novo."));
-        QCOMPARE(w.board()->timeText(2), QStringLiteral("não disparou"));
+        QCOMPARE(w.board()->noteText(2), QStringLiteral("não disparou"));
         QCOMPARE(testsInBlock(rig.block),
                  QStringList{QStringLiteral("discarded 1 p3 g1 a0 i4 %1: 0:0/0 1:10/1890").arg(todayText())});
         QVERIFY(rig.device->comeBack());
@@ -212,7 +132,7 @@ private slots:
         c->event(4, 5205, true);
         QTRY_COMPARE(w.runState()->text(),
                      QStringLiteral("Teste 1 descartado: a fotocélula 3 (20 m) não disparou\nArme para correr de novo."));
-        QCOMPARE(w.board()->timeText(2), QStringLiteral("não disparou"));
+        QCOMPARE(w.board()->noteText(2), QStringLiteral("não disparou"));
         QCOMPARE(testsInBlock(rig.block),
                  QStringList{QStringLiteral("discarded 1 p131 g1 a0 i4 %1: 0:0/0 1:10/1890").arg(todayText())});
         // Run again: the same athlete, the next number.

@@ -153,6 +153,14 @@ QString discardedLine(int number, const QString& why)
 
 int runHeadless(QCoreApplication& app, const HeadlessSetup& setup, std::FILE* out, std::FILE* err)
 {
+    // Taken over before the block exists: a SIGTERM from then on ends in order.
+    CaptureSession* running = nullptr;
+    TerminationSignal termination([&app, &running] {
+        if (running)
+            running->shutDown();
+        app.quit();
+        return true;
+    });
     ServiceBlock block;
     QString error;
     if (!block.open(&error)) {
@@ -191,14 +199,10 @@ int runHeadless(QCoreApplication& app, const HeadlessSetup& setup, std::FILE* ou
     session.setRules(setup.rules);
     session.setAutoArm(true);
     session.arm();
+    running = &session;
     say(out, QStringLiteral("capture-service: atendendo %1").arg(QString::fromLatin1(block.names().memory)));
-
-    TerminationSignal termination([&app, &session] {
-        session.shutDown();
-        app.quit();
-        return true;
-    });
     const int rc = app.exec();
+    running = nullptr;
     session.link().close();
     block.remove();
     say(out, QStringLiteral("capture-service: encerrado, bloco removido"));

@@ -12,7 +12,8 @@ CataloguePicker::CataloguePicker(const QString& title, QWidget* parent) : QWidge
     box->setContentsMargins(0, 0, 0, 0);
     title_ = new QLabel(title, this);
     search_ = new QLineEdit(this);
-    search_->setPlaceholderText(QStringLiteral("Pesquisar (palavras do nome, apelido ou número)"));
+    search_->setPlaceholderText(QStringLiteral("Pesquisar"));
+    search_->setToolTip(QStringLiteral("Palavras do nome, do apelido ou o número"));
     search_->setClearButtonEnabled(true);
     list_ = new QListWidget(this);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -33,6 +33,8 @@ void GateBoard::setGates(const GateLayout& layout)
         Tile t;
         t.frame = new QFrame(this);
         t.frame->setObjectName(QStringLiteral("tile"));
+        // Every tile the same width, whatever its text.
+        t.frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto* box = new QVBoxLayout(t.frame);
         auto* name = new QLabel(QStringLiteral("Fotocélula %1").arg(g + 1), t.frame);
         auto* metres = new QLabel(QStringLiteral("%1 m").arg(layout.distances.at(g)), t.frame);
@@ -92,13 +94,19 @@ void GateBoard::markMissing(int gate)
 {
     if (gate < 0 || gate >= tiles_.size())
         return;
-    tiles_[gate].time->setText(QStringLiteral("não disparou"));
+    tiles_[gate].time->setText(QStringLiteral("—"));
+    tiles_[gate].split->setText(QStringLiteral("não disparou"));
     paintTile(gate, kMissing);
 }
 
 QString GateBoard::timeText(int gate) const
 {
     return gate >= 0 && gate < tiles_.size() ? tiles_[gate].time->text() : QString();
+}
+
+QString GateBoard::noteText(int gate) const
+{
+    return gate >= 0 && gate < tiles_.size() ? tiles_[gate].split->text() : QString();
 }
 
 } // namespace zarnel::service

@@ -22,8 +22,10 @@ public:
     // The first gate that did not fire.
     void markMissing(int gate);
 
-    // The large time text of a gate ("1,890 s"), for tests.
+    // The large time text of a gate ("1,890 s") and the note below it
+    // ("parcial 1,210 s", "não disparou"), for tests.
     QString timeText(int gate) const;
+    QString noteText(int gate) const;
 
     // "1,890 s"
     static QString seconds(qint64 ms);

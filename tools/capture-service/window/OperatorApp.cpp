@@ -17,6 +17,14 @@ int runOperatorWindow(QApplication& app)
     QGuiApplication::setDesktopFileName(QStringLiteral("zarnel-captura"));
     installQtPortuguese(app);
 
+    // Taken over before the block exists: a SIGTERM from then on closes in order.
+    OperatorWindow* shown = nullptr;
+    TerminationSignal termination([&shown, &app] {
+        if (shown)
+            return shown->closeOnSignal();
+        app.quit();
+        return true;
+    });
     ServiceBlock block;
     QString error;
     if (!block.open(&error)) {
@@ -29,9 +37,10 @@ int runOperatorWindow(QApplication& app)
     int rc = 0;
     {
         OperatorWindow window(block, store, numbering);
-        TerminationSignal termination([&window] { return window.closeOnSignal(); });
+        shown = &window;
         window.show();
         rc = app.exec();
+        shown = nullptr;
     }
     block.remove();
     return rc;

@@ -5,6 +5,7 @@
 #include "common/Dialogs.h"
 #include "common/FileVersion.h"
 #include <QButtonGroup>
+#include <QColor>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSerialPortInfo>
@@ -67,7 +69,16 @@ OperatorWindow::OperatorWindow(ServiceBlock& block, StoreCatalogue& store, TestN
     connect(&session_, &CaptureSession::gateTimed, this,
             [this](int, const GateTime& t) { board_->setGateTime(t.gate, t.fromStartMs, t.splitMs); });
     connect(&session_, &CaptureSession::testSent, this, [this](int number, const QList<GateTime>& gates) {
-        runText_ = QStringLiteral("Teste %1 enviado: %2").arg(number).arg(GateBoard::seconds(gates.isEmpty() ? 0 : gates.last().fromStartMs));
+        const QString total = GateBoard::seconds(gates.isEmpty() ? 0 : gates.last().fromStartMs);
+        runText_ = QStringLiteral("Teste %1 enviado: %2").arg(number).arg(total);
+        QStringList splits;
+        for (const GateTime& g : gates)
+            splits << GateBoard::seconds(g.splitMs).chopped(2);
+        history_->insertItem(0, QStringLiteral("Teste %1 enviado: avaliado %2, grupo %3, %4 (parciais %5 s)")
+                                    .arg(number)
+                                    .arg(session_.choice().athlete)
+                                    .arg(session_.choice().group)
+                                    .arg(total, splits.join(QStringLiteral("; "))));
         refreshCatalogues();
         updateRunState();
     });
@@ -109,7 +120,9 @@ QWidget* OperatorWindow::buildDevicePanel()
     refresh->setToolTip(QStringLiteral("Lista de novo as portas seriais"));
     portRow->addWidget(port_, 1);
     portRow->addWidget(refresh);
-    form->addRow(QStringLiteral("&Porta:"), portRow);
+    auto* portLabel = new QLabel(QStringLiteral("&Porta:"), box);
+    portLabel->setBuddy(port_);
+    form->addRow(portLabel, portRow);
     device_ = new QComboBox(box);
     device_->addItem(QStringLiteral("Cronômetro aberto (fotocélulas em série, cabo)"));
     device_->addItem(QStringLiteral("Controlador sem fio (um terminal por fotocélula, telemetria)"));
@@ -227,7 +240,10 @@ QWidget* OperatorWindow::buildRunPanel()
     next_->setWordWrap(true);
     v->addWidget(sent_);
     v->addWidget(next_);
-    v->addStretch(1);
+    v->addWidget(new QLabel(QStringLiteral("Testes desta sessão:"), box));
+    history_ = new QListWidget(box);
+    history_->setFocusPolicy(Qt::NoFocus);
+    v->addWidget(history_, 1);
     connect(arm_, &QPushButton::clicked, this, [this] {
         rulesChanged();
         if (session_.arm())
@@ -392,6 +408,8 @@ void OperatorWindow::showFailure(int number, const QString& why, int gate)
 {
     runFailed_ = true;
     runText_ = QStringLiteral("Teste %1 descartado: %2").arg(number).arg(why);
+    history_->insertItem(0, runText_);
+    history_->item(0)->setForeground(QColor(0xc6, 0x28, 0x28));
     if (gate >= 0)
         board_->markMissing(gate);
     updateRunState();
@@ -424,7 +442,7 @@ void OperatorWindow::updateRunState()
     runState_->setText(text);
     runState_->setStyleSheet(style);
     arm_->setEnabled(phase == RunEngine::Phase::Idle);
-    discard_->setEnabled(phase != RunEngine::Phase::Idle || runFailed_ || !runText_.isEmpty());
+    discard_->setEnabled(phase != RunEngine::Phase::Idle || runFailed_);
     const bool editable = phase != RunEngine::Phase::Running;
     for (QWidget* w : std::initializer_list<QWidget*>{protocol_, distances_, terminals_, firstGate_, leaveBeam_})
         w->setEnabled(editable && (w != terminals_ || chosenKind() == DeviceKind::Controller));

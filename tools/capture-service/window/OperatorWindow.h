@@ -11,6 +11,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -50,6 +51,7 @@ public:
     QLabel* sentCount() const { return sent_; }
     QLabel* layoutProblem() const { return layoutProblem_; }
     GateBoard* board() const { return board_; }
+    QListWidget* history() const { return history_; }
 
     // Re-reads the catalogues and the next number (also on a timer when the
     // store changed).
@@ -106,6 +108,7 @@ private:
     QLabel* sent_ = nullptr;
     QLabel* next_ = nullptr;
     GateBoard* board_ = nullptr;
+    QListWidget* history_ = nullptr;
     QTimer* storeWatch_ = nullptr;
 };
 
