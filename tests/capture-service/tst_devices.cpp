@@ -254,7 +254,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rig.session->link().statusText(),
                                   QStringLiteral("Conectado: controlador sem fio 1.4 em %1").arg(port), 10000);
         QTRY_VERIFY(fake->received().contains("all:256;") && fake->received().contains("local:reset_time;"));
-        QVERIFY(fake->received().startsWith("local:discover;\n"));
+        QVERIFY(fake->received().startsWith("\nlocal:discover;\n"));
         auto* driver = qobject_cast<ControllerDriver*>(rig.session->link().driver());
         QVERIFY(driver);
         QCOMPARE(driver->terminals(), (QList<int>{1, 3, 7}));
@@ -298,9 +298,22 @@ private slots:
         rig.session->link().setAnswerTimeout(300);
         rig.session->connectDevice(kAutoPort, DeviceKind::Timer);
         QTRY_COMPARE_WITH_TIMEOUT(rig.session->link().connectedPort(), wanted.portPath(), 10000);
-        qunsetenv("ZARNEL_SERIAL_PORTS");
         QVERIFY(silent.received().startsWith("J"));
         QVERIFY(other.received().startsWith("J"));
+
+        // Either protocol: the first device that answers decides (the timer
+        // that answered before, tried first, is gone now).
+        wanted.hangUp();
+        QSignalSpy changed(rig.session.get(), &CaptureSession::deviceKindChanged);
+        rig.session->connectDevice(kAutoPort, {DeviceKind::Timer, DeviceKind::Controller});
+        QTRY_COMPARE_WITH_TIMEOUT(rig.session->link().connectedPort(), other.portPath(), 10000);
+        qunsetenv("ZARNEL_SERIAL_PORTS");
+        QCOMPARE(rig.session->deviceKind(), DeviceKind::Controller);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(silent.received().contains("local:discover;"));
+        // Its start line went to the timer's attempt: the version stays unknown.
+        QCOMPARE(rig.session->link().statusText(),
+                 QStringLiteral("Conectado: controlador sem fio ? em %1").arg(other.portPath()));
     }
 
     // A port that does not exist, or cannot be opened, is said plainly and tried again.

@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace zarnel;
@@ -59,8 +60,10 @@ private slots:
         QCOMPARE(w.athletes()->chosen(), 7);
 
         // Cuts before arming are no test.
+        QSignalSpy events(&w.session(), &CaptureSession::deviceEvent);
         rig.sprint();
-        QTRY_VERIFY(w.lastEvent()->text().startsWith(QStringLiteral("Último evento: entrada cortada às ")));
+        QTRY_COMPARE(events.count(), 5);
+        QVERIFY(w.lastEvent()->text().startsWith(QStringLiteral("Último evento: entrada cortada às ")));
         QVERIFY(testsInBlock(rig.block).isEmpty());
 
         QVERIFY(w.armButton()->isEnabled());

@@ -20,6 +20,15 @@ CaptureSession::CaptureSession(ServiceBlock& block, TestNumbering& numbering, QO
             flushTimer_.stop();
     });
     connect(&link_, &DeviceLink::event, this, &CaptureSession::onDeviceEvent);
+    connect(&link_, &DeviceLink::connected, this, [this](DeviceKind kind) {
+        if (kind == kind_)
+            return;
+        engine_.linkLost();
+        kind_ = kind;
+        setRules(engine_.rules());
+        emit deviceKindChanged(kind);
+        emit phaseChanged();
+    });
     connect(&link_, &DeviceLink::lost, this, [this] {
         engine_.linkLost();
         emit phaseChanged();
@@ -28,12 +37,15 @@ CaptureSession::CaptureSession(ServiceBlock& block, TestNumbering& numbering, QO
 
 CaptureSession::~CaptureSession() = default;
 
-void CaptureSession::connectDevice(const QString& port, DeviceKind kind)
+void CaptureSession::connectDevice(const QString& port, const QList<DeviceKind>& kinds)
 {
-    if (kind != kind_ && engine_.phase() == RunEngine::Phase::Running)
-        engine_.linkLost();
-    kind_ = kind;
-    link_.open(port, {kind});
+    engine_.linkLost();
+    if (kinds.size() == 1 && kinds.first() != kind_) {
+        kind_ = kinds.first();
+        setRules(engine_.rules());
+        emit deviceKindChanged(kind_);
+    }
+    link_.open(port, kinds);
 }
 
 void CaptureSession::disconnectDevice()

@@ -31,7 +31,9 @@ public:
     ~CaptureSession() override;
 
     // The device: a port path or "auto", and its protocol. Reconnects.
-    void connectDevice(const QString& port, DeviceKind kind);
+    void connectDevice(const QString& port, DeviceKind kind) { connectDevice(port, QList<DeviceKind>{kind}); }
+    // Each protocol is tried in turn: the device that answers decides.
+    void connectDevice(const QString& port, const QList<DeviceKind>& kinds);
     void disconnectDevice();
     DeviceKind deviceKind() const { return kind_; }
 
@@ -68,6 +70,8 @@ public:
 
 signals:
     void phaseChanged();
+    // The device that answered speaks another protocol than the last one.
+    void deviceKindChanged(zarnel::service::DeviceKind kind);
     void testStarted(int number);
     void gateTimed(int number, const zarnel::service::GateTime& t);
     void testSent(int number, const QList<zarnel::service::GateTime>& gates);

@@ -15,7 +15,9 @@ OperatorChoices ServiceSettings::choices()
     s.beginGroup(QStringLiteral("Captura"));
     OperatorChoices c;
     c.port = s.value(QStringLiteral("Porta"), c.port).toString();
-    c.device = s.value(QStringLiteral("Dispositivo")).toString() == u"controller" ? DeviceKind::Controller : DeviceKind::Timer;
+    const QString device = s.value(QStringLiteral("Dispositivo")).toString();
+    c.device = device == u"controller" ? DeviceKind::Controller : DeviceKind::Timer;
+    c.anyDevice = device == u"auto";
     c.protocol = s.value(QStringLiteral("Protocolo"), 0).toInt();
     c.group = s.value(QStringLiteral("Grupo"), 0).toInt();
     c.athlete = s.value(QStringLiteral("Avaliado"), 0).toInt();
@@ -30,7 +32,7 @@ void ServiceSettings::saveChoices(const OperatorChoices& c)
     QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quelra.Zarnel"));
     s.beginGroup(QStringLiteral("Captura"));
     s.setValue(QStringLiteral("Porta"), c.port);
-    s.setValue(QStringLiteral("Dispositivo"), deviceKeyword(c.device));
+    s.setValue(QStringLiteral("Dispositivo"), c.anyDevice ? QStringLiteral("auto") : deviceKeyword(c.device));
     s.setValue(QStringLiteral("Protocolo"), c.protocol);
     s.setValue(QStringLiteral("Grupo"), c.group);
     s.setValue(QStringLiteral("Avaliado"), c.athlete);

@@ -11,6 +11,7 @@ namespace zarnel::service {
 struct OperatorChoices {
     QString port = QStringLiteral("auto");
     DeviceKind device = DeviceKind::Timer;
+    bool anyDevice = false; // try both protocols; the device that answers decides
     int protocol = 0;
     int group = 0;
     int athlete = 0;

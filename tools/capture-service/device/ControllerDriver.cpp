@@ -12,7 +12,8 @@ void ControllerDriver::reset()
 
 void ControllerDriver::opened()
 {
-    send(QByteArrayLiteral("local:discover;\n"));
+    // The leading line end closes whatever another program left half-typed.
+    send(QByteArrayLiteral("\nlocal:discover;\n"));
     awaitAnswer();
 }
 

@@ -90,6 +90,10 @@ OperatorWindow::OperatorWindow(ServiceBlock& block, StoreCatalogue& store, TestN
     });
     connect(&session_, &CaptureSession::warning, this, [this](const QString& text) { next_->setText(text); });
     connect(&session_, &CaptureSession::phaseChanged, this, &OperatorWindow::updateRunState);
+    connect(&session_, &CaptureSession::deviceKindChanged, this, [this] {
+        layoutEdited();
+        updateRunState();
+    });
 
     storeWatch_ = new QTimer(this);
     storeWatch_->setInterval(3000);
@@ -126,6 +130,7 @@ QWidget* OperatorWindow::buildDevicePanel()
     device_ = new QComboBox(box);
     device_->addItem(QStringLiteral("Cronômetro aberto (fotocélulas em série, cabo)"));
     device_->addItem(QStringLiteral("Controlador sem fio (um terminal por fotocélula, telemetria)"));
+    device_->addItem(QStringLiteral("Procurar: o que responder (cronômetro ou controlador)"));
     form->addRow(QStringLiteral("&Dispositivo:"), device_);
     connect_ = new QPushButton(QStringLiteral("&Conectar"), box);
     form->addRow(QString(), connect_);
@@ -141,7 +146,7 @@ QWidget* OperatorWindow::buildDevicePanel()
         connectDevice();
     });
     connect(device_, &QComboBox::currentIndexChanged, this, [this] {
-        terminals_->setEnabled(chosenKind() == DeviceKind::Controller);
+        terminals_->setEnabled(chosenKind() == DeviceKind::Controller || device_->currentIndex() == 2);
         layoutEdited();
     });
     return box;
@@ -264,7 +269,11 @@ QWidget* OperatorWindow::buildRunPanel()
 
 DeviceKind OperatorWindow::chosenKind() const
 {
-    return device_->currentIndex() == 1 ? DeviceKind::Controller : DeviceKind::Timer;
+    switch (device_->currentIndex()) {
+    case 0: return DeviceKind::Timer;
+    case 1: return DeviceKind::Controller;
+    default: return session_.deviceKind(); // the one that answered
+    }
 }
 
 void OperatorWindow::refreshPorts()
@@ -288,8 +297,8 @@ void OperatorWindow::loadChoices()
     choices_ = ServiceSettings::choices();
     refreshPorts();
     port_->setCurrentText(choices_.port);
-    device_->setCurrentIndex(choices_.device == DeviceKind::Controller ? 1 : 0);
-    terminals_->setEnabled(choices_.device == DeviceKind::Controller);
+    device_->setCurrentIndex(choices_.anyDevice ? 2 : choices_.device == DeviceKind::Controller ? 1 : 0);
+    terminals_->setEnabled(choices_.device == DeviceKind::Controller || choices_.anyDevice);
     (choices_.start == StartMode::LeaveBeam ? leaveBeam_ : firstGate_)->setChecked(true);
     minGap_->setValue(choices_.minGapMs);
     timeout_->setValue(choices_.timeoutS);
@@ -306,7 +315,9 @@ void OperatorWindow::saveChoices(bool withDevice)
 {
     if (withDevice) {
         choices_.port = port_->currentText().trimmed().isEmpty() ? kAutoPort : port_->currentText().trimmed();
-        choices_.device = chosenKind();
+        choices_.anyDevice = device_->currentIndex() == 2;
+        if (!choices_.anyDevice)
+            choices_.device = chosenKind();
     }
     choices_.protocol = protocol_->currentData().isValid() ? protocol_->currentData().toInt() : choices_.protocol;
     choices_.group = qMax(0, groups_->chosen());
@@ -319,7 +330,10 @@ void OperatorWindow::saveChoices(bool withDevice)
 
 void OperatorWindow::connectDevice()
 {
-    session_.connectDevice(choices_.port, choices_.device);
+    if (choices_.anyDevice)
+        session_.connectDevice(choices_.port, {DeviceKind::Timer, DeviceKind::Controller});
+    else
+        session_.connectDevice(choices_.port, choices_.device);
     rulesChanged();
 }
 
@@ -445,7 +459,7 @@ void OperatorWindow::updateRunState()
     discard_->setEnabled(phase != RunEngine::Phase::Idle || runFailed_);
     const bool editable = phase != RunEngine::Phase::Running;
     for (QWidget* w : std::initializer_list<QWidget*>{protocol_, distances_, terminals_, firstGate_, leaveBeam_})
-        w->setEnabled(editable && (w != terminals_ || chosenKind() == DeviceKind::Controller));
+        w->setEnabled(editable && (w != terminals_ || chosenKind() == DeviceKind::Controller || device_->currentIndex() == 2));
     sent_->setText(QStringLiteral("Testes enviados: %1").arg(session_.testsSent()));
 }
 
