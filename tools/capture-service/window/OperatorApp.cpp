@@ -26,6 +26,13 @@ int runOperatorWindow(QApplication& app)
         return true;
     });
     ServiceBlock block;
+    // A question left open (closing mid-run) does not keep a logout waiting:
+    // after the grace the running test is discarded and the block removed.
+    termination.setAbandon([&shown, &block] {
+        if (shown)
+            shown->session().shutDown();
+        block.remove();
+    });
     QString error;
     if (!block.open(&error)) {
         dialogs().showError(nullptr, QStringLiteral("Não foi possível iniciar o serviço de captura: %1.").arg(error));
