@@ -165,7 +165,7 @@ private slots:
         tmap block(captureNames(suffix));
         block.Create(true);
         QVERIFY(block.Existed());
-        QTRY_COMPARE(testsInBlock(block.Header()).size(), 2);
+        QTRY_VERIFY(testsInBlock(block.Header()).value(1).endsWith(QStringLiteral("0:0/0 1:10/1900")));
         service.terminate();
         QVERIFY(service.waitForFinished(10000));
         QCOMPARE(service.exitStatus(), QProcess::NormalExit);

@@ -200,7 +200,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.deviceStatus()->text().startsWith(QStringLiteral("Conectado")), 10000);
         QTest::mouseClick(w.armButton(), Qt::LeftButton);
         rig.sprint(1);
-        QTRY_COMPARE(w.runState()->text(), QStringLiteral("Correndo: teste 1"));
+        QTRY_COMPARE(w.board()->timeText(1), QStringLiteral("1,890 s"));
+        QCOMPARE(w.runState()->text(), QStringLiteral("Correndo: teste 1"));
         ScriptedDialogs dialogs;
         dialogs.answerButton(No);
         QVERIFY(!w.close());
