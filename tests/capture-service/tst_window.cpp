@@ -136,6 +136,7 @@ private slots:
         QTRY_COMPARE(w.runState()->text(),
                      QStringLiteral("Teste 1 descartado: a fotocélula 3 (20 m) não disparou\nArme para correr de novo."));
         QCOMPARE(w.board()->noteText(2), QStringLiteral("não disparou"));
+        QCOMPARE(w.nextNumber()->text(), QStringLiteral("Próximo teste: 2"));
         QCOMPARE(testsInBlock(rig.block),
                  QStringList{QStringLiteral("discarded 1 p131 g1 a0 i4 %1: 0:0/0 1:10/1890").arg(todayText())});
         // Run again: the same athlete, the next number.

@@ -352,10 +352,16 @@ void OperatorWindow::refreshCatalogues()
     protocol_->setCurrentIndex(protocol_->findData(protocol));
     groups_->setEntries(store_.groups());
     athletes_->setEntries(store_.athletes());
+    showNextNumber();
+}
+
+void OperatorWindow::showNextNumber()
+{
+    const int next = numbering_.peek();
     if (!store_.lastError().isEmpty())
         next_->setText(store_.lastError());
     else
-        next_->setText(QStringLiteral("Próximo teste: %1").arg(numbering_.peek()));
+        next_->setText(QStringLiteral("Próximo teste: %1").arg(next));
 }
 
 void OperatorWindow::protocolChosen()
@@ -424,6 +430,7 @@ void OperatorWindow::showFailure(int number, const QString& why, int gate)
     runText_ = QStringLiteral("Teste %1 descartado: %2").arg(number).arg(why);
     history_->insertItem(0, runText_);
     history_->item(0)->setForeground(QColor(0xc6, 0x28, 0x28));
+    showNextNumber();
     if (gate >= 0)
         board_->markMissing(gate);
     updateRunState();

@@ -49,6 +49,7 @@ public:
     QLabel* lastEvent() const { return lastEvent_; }
     QLabel* runState() const { return runState_; }
     QLabel* sentCount() const { return sent_; }
+    QLabel* nextNumber() const { return next_; }
     QLabel* layoutProblem() const { return layoutProblem_; }
     GateBoard* board() const { return board_; }
     QListWidget* history() const { return history_; }
@@ -74,6 +75,7 @@ private:
     void rulesChanged();
     void updateRunState();
     void showFailure(int number, const QString& why, int gate);
+    void showNextNumber();
     DeviceKind chosenKind() const;
     RunRules currentRules() const;
 
