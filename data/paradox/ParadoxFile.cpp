@@ -1,8 +1,10 @@
 #include "ParadoxFile.h"
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 extern "C" {
 #include <paradox.h>
 }
@@ -206,8 +208,28 @@ int ParadoxFile::fieldIndex(const QString& name) const
 
 void ParadoxFile::read(int r)
 {
-    if (!PX_get_record(h_->doc, r, record_.data()))
+    const int size = int(record_.size());
+    if (r >= blockFirst_ && r < blockFirst_ + blockCount_) {
+        std::memcpy(record_.data(), block_.constData() + qsizetype(r - blockFirst_) * size, size_t(size));
+        return;
+    }
+    // pxlib finds a record by walking its list of blocks from the first one,
+    // which makes a pass over a table of a million splits take minutes: it
+    // is asked once per block where the block's records lie, and the block's
+    // records are then taken together.
+    int deleted = 0;
+    pxdatablockinfo_t info{};
+    if (!PX_get_record2(h_->doc, r, record_.data(), &deleted, &info) || info.numrecords <= 0 || info.recno < 0
+        || info.recno >= info.numrecords)
         damaged(QStringLiteral("o registro %1 não pode ser lido").arg(r + 1));
+    blockFirst_ = r - info.recno;
+    blockCount_ = std::min(info.numrecords, records_ - blockFirst_);
+    block_.resize(qsizetype(blockCount_) * size);
+    const off_t from = off_t(info.recordpos) - off_t(info.recno) * size;
+    if (::pread(fileno(h_->table), block_.data(), size_t(block_.size()), from) != ssize_t(block_.size())) {
+        blockCount_ = 0;
+        damaged(QStringLiteral("o bloco do registro %1 está incompleto").arg(r + 1));
+    }
 }
 
 std::optional<qint64> ParadoxFile::integer(int field) const

@@ -65,6 +65,10 @@ private:
     int records_ = 0;
     QList<ParadoxField> fields_;
     QByteArray record_;
+    // The records of the block read last, in file order.
+    QByteArray block_;
+    int blockFirst_ = 0;
+    int blockCount_ = 0;
     std::unique_ptr<Handles> h_;
     void* memo_ = nullptr; // the memo file's stream, when open
 };
