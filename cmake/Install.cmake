@@ -37,8 +37,10 @@ set(ZARNEL_LAUNCHED_PROGRAMS ${ZARNEL_PROGRAMS})
 list(REMOVE_ITEM ZARNEL_LAUNCHED_PROGRAMS mlq)
 
 # A program's launcher is zarnel-NAME, except the capture service's, which
-# the lab knows by its menu entry, "Zarnel - Captura".
+# the lab knows by its menu entry, "Zarnel - Captura", and the import of
+# another installation's tables, a Portuguese command: "zarnel-importar".
 set(ZARNEL_LAUNCHER_OF_capture-service zarnel-captura)
+set(ZARNEL_LAUNCHER_OF_import-tables zarnel-importar)
 function(zarnel_launcher_name program out)
   if(DEFINED ZARNEL_LAUNCHER_OF_${program})
     set(${out} ${ZARNEL_LAUNCHER_OF_${program}} PARENT_SCOPE)

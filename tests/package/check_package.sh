@@ -21,7 +21,7 @@ field() { dpkg-deb --field "$deb" "$1"; }
 depends=$(field Depends)
 # Computed from the binaries, plus what is loaded at run time.
 for dep in libqt6core6 libqt6gui6 libqt6widgets6 libqt6sql6 libqt6printsupport6 libqt6serialport6 libjpeg62-turbo libc6 \
-           libstdc++6 libxcb1 libqt6sql6-sqlite libqt6sql6-psql libpq5 qt6-qpa-plugins qt6-translations-l10n fonts-liberation adduser; do
+           libstdc++6 libxcb1 pxlib1 libqt6sql6-sqlite libqt6sql6-psql libpq5 qt6-qpa-plugins qt6-translations-l10n fonts-liberation adduser; do
   echo "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qxF "$dep" || fail "Depends lacks $dep: $depends"
 done
 echo "$depends" | grep -q -- '-dev' && fail "Depends names a build package: $depends"
@@ -30,7 +30,7 @@ echo "$info" | grep -q ' postrm' || fail "no postrm"
 
 contents=$(dpkg-deb --contents "$deb")
 has() { echo "$contents" | grep -Eq "$1" || fail "missing: $1"; }
-for p in plix print plixaval mlq.dll capture-sim capture-service fixture-gen import-protocols; do
+for p in plix print plixaval mlq.dll capture-sim capture-service fixture-gen import-protocols import-tables; do
   has "^-rwxr-xr-x root/root .* \./usr/lib/zarnel/$p\$"
 done
 has '^-rw-r--r-- root/root .* \./usr/lib/zarnel/zarnel-instalado$'

@@ -30,6 +30,7 @@ const Program kPrograms[] = {
     {"fixture-gen", FIXTURE_GEN, "--evaluations"},
     {"import-protocols", IMPORT_PROTOCOLS_EXE, "Importa protocolos"},
     {"sprint-profile", SPRINT_PROFILE_EXE, "--evaluation N"},
+    {"import-tables", IMPORT_TABLES_EXE, "--from PASTA"},
 };
 
 } // namespace
