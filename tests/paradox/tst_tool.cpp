@@ -7,7 +7,10 @@
 #include "data/EvaluationTables.h"
 #include "data/Schema.h"
 #include "data/Store.h"
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
+#include <csignal>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,6 +64,7 @@ private slots:
     void numbersAlreadyStored_data();
     void numbersAlreadyStored();
     void damagedFolderRefused();
+    void killedHalfWay();
 };
 
 void ToolTest::commandLine_data()
@@ -167,6 +171,48 @@ void ToolTest::damagedFolderRefused()
     QVERIFY2(r.err.contains(QStringLiteral("O arquivo \"saval.db\" está danificado")), qPrintable(r.err));
     QVERIFY(r.out.contains(QStringLiteral("Importação recusada; nada foi gravado.")));
     QCOMPARE(evaluationsIn(home.path()), 0);
+}
+
+// The tool killed while its rows are being written: the store is as it was.
+void ToolTest::killedHalfWay()
+{
+    LabTables lab = LabTables::smallLab();
+    lab.rows[QStringLiteral("maval")].clear();
+    lab.rows[QStringLiteral("saval")].clear();
+    for (int e = 1; e <= 12000; ++e)
+        lab.addEvaluation(e, 1 + e % 3, 1 + e % 2, 2, 3, 150, {{10, 1900 + e % 40}, {10, 1100}, {10, 1000}});
+    QTemporaryDir tables, home;
+    LabTables early = LabTables::smallLab();
+    early.rows[QStringLiteral("maval")].clear();
+    early.rows[QStringLiteral("saval")].clear();
+    early.rows[QStringLiteral("protocolos")].clear();
+    early.write(tables.path());
+    // A store holding the lab's groups and athletes already.
+    QCOMPARE(run({QStringLiteral("--from"), tables.path(), QStringLiteral("--home"), home.path()}).status, 0);
+    lab.rows[QStringLiteral("grupos")].clear();
+    lab.rows[QStringLiteral("avaliados")].clear();
+    lab.write(tables.path());
+    QString before;
+    {
+        Store s(EvaluationTables::fileNameIn(home.path()), schema::all());
+        before = storeSnapshot(s);
+    }
+
+    QProcess p;
+    p.start(helperPath(IMPORT_TABLES_EXE), {QStringLiteral("--from"), tables.path(), QStringLiteral("--home"), home.path()});
+    QVERIFY(p.waitForStarted());
+    const QString wal = EvaluationTables::fileNameIn(home.path()) + QStringLiteral("-wal");
+    // Pages written out of the transaction's cache show it is writing.
+    QDeadlineTimer deadline(120000);
+    while (QFileInfo(wal).size() < 1024 * 1024 && p.state() == QProcess::Running && !deadline.hasExpired())
+        p.waitForFinished(5);
+    QCOMPARE(p.state(), QProcess::Running);
+    ::kill(pid_t(p.processId()), SIGKILL);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+
+    Store s(EvaluationTables::fileNameIn(home.path()), schema::all());
+    QCOMPARE(storeSnapshot(s), before);
 }
 
 QObject* makeToolTest() { return new ToolTest; }

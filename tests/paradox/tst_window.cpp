@@ -77,7 +77,7 @@ void WindowTest::clashQuestion_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("evaluations");
     QTest::newRow("import the others") << int(Yes) << 5;
-    QTest::newRow("import nothing") << int(No) << 1;
+    QTest::newRow("import nothing") << int(No) << 2;
 }
 
 void WindowTest::clashQuestion()
@@ -89,14 +89,20 @@ void WindowTest::clashQuestion()
     QTemporaryDir folder;
     LabTables::smallLab().write(folder.path());
     ScriptedDialogs d;
-    d.answerButton(MsgButton(answer));
     TableImportWindow w(s.home.path());
     w.show();
     w.Pasta->setText(folder.path());
+    QTest::mouseClick(w.Simular, Qt::LeftButton);
+    QTRY_VERIFY(ended(w));
+    QCOMPARE(w.lastReport()->clashCount(), 1);
+    // Another program records evaluation 104 while the window is open: the
+    // import finds it too, under its own lock.
+    s.addEvaluation(104, 1, 0, {{10, 2100}});
+    d.answerButton(MsgButton(answer));
     QTest::mouseClick(w.Importar, Qt::LeftButton);
     QTRY_VERIFY(ended(w) && d.calls().size() >= 1);
     QCOMPARE(d.calls().first().caption, QStringLiteral("Atenção"));
-    QCOMPARE(d.calls().first().text, QStringLiteral("1 linha(s) têm um número que o banco de dados já tem (maval: 103).\n"
+    QCOMPARE(d.calls().first().text, QStringLiteral("2 linha(s) têm um número que o banco de dados já tem (maval: 103, 104).\n"
                                                     "Importar as demais linhas e manter as que o banco já tem?\n"
                                                     "(Não: nada é importado.)"));
     QTRY_VERIFY(ended(w));
