@@ -29,6 +29,9 @@ namespace {
 enum class Case {
     SmallLab,
     UpperCaseNames,
+    UpperCaseFieldNames,
+    MissingField,
+    WrongFieldType,
     CodePage850,
     ExistingEvaluation,
     OrphanSplits,
@@ -105,6 +108,12 @@ void ImportTest::cases_data()
     QTest::newRow("small lab") << int(Case::SmallLab) << int(O::Imported) << whole << QString() << QString();
     QTest::newRow("upper-case file names") << int(Case::UpperCaseNames) << int(O::Imported) << whole << QString() << QString();
     QTest::newRow("code page 850") << int(Case::CodePage850) << int(O::Imported) << whole << QString() << QString();
+    QTest::newRow("upper-case field names") << int(Case::UpperCaseFieldNames) << int(O::Imported) << whole << QString()
+                                            << QString();
+    QTest::newRow("a field missing") << int(Case::MissingField) << int(O::Imported) << whole << QString() << QString();
+    QTest::newRow("a field of another type")
+        << int(Case::WrongFieldType) << int(O::Refused) << none << QString()
+        << QStringLiteral("O campo Npontos da tabela \"maval.DB\" é do tipo A4, que não guarda um valor de inteiro");
     QTest::newRow("evaluation number already stored")
         << int(Case::ExistingEvaluation) << int(O::Imported) << QList<int>{6, 2, 3, 4, 13}
         << QStringLiteral("maval.numero_existente=1;saval.numero_existente=6") << QString();
@@ -156,6 +165,29 @@ void ImportTest::cases()
     case Case::UpperCaseNames: options.upperCaseNames = true; break;
     case Case::CodePage850: options.codePage = 850; break;
     case Case::UnknownCodePage: options.codePage = 7777; break;
+    case Case::UpperCaseFieldNames:
+        for (const TableDef& def : schema::all()) {
+            QList<LegacyField> f = legacyFields(def);
+            for (LegacyField& x : f)
+                x.name = x.name.toUpper();
+            lab.fields[def.name] = f;
+        }
+        break;
+    case Case::MissingField: {
+        // An older table without the evaluator (the last field).
+        QList<LegacyField> f = legacyFields(schema::maval());
+        QCOMPARE(f.takeLast().name, QStringLiteral("Avaliador"));
+        lab.fields[QStringLiteral("maval")] = f;
+        break;
+    }
+    case Case::WrongFieldType: {
+        QList<LegacyField> f = legacyFields(schema::maval());
+        for (LegacyField& x : f)
+            if (x.name == QLatin1String("Npontos"))
+                x = {x.name, 0x01, 4};
+        lab.fields[QStringLiteral("maval")] = f;
+        break;
+    }
     case Case::OrphanSplits:
         lab.rows[QStringLiteral("saval")] << QVariantList{999, 1, 10, 1500, 6.0, 21.6, 4.0, 10, 1500, 6.0, 21.6, 4.0}
                                           << QVariantList{999, 2, 10, 1200, 8.0, 28.8, 1.0, 20, 2700, 7.4, 26.6, 2.7};
@@ -237,7 +269,14 @@ void ImportTest::cases()
         for (const RowProblem& p : t.problems)
             QVERIFY(p.row >= 1 && p.row <= t.read);
     }
-    if (c == Case::SmallLab || c == Case::UpperCaseNames || c == Case::CodePage850) {
+    if (c == Case::MissingField) {
+        QCOMPARE(r.table(QStringLiteral("maval"))->missingFields, QStringList{QStringLiteral("Avaliador")});
+        QVERIFY(r.toText().contains(QStringLiteral("campos ausentes, importados vazios: Avaliador")));
+        for (QVariantList& m : lab.rows[QStringLiteral("maval")])
+            m.last() = QVariant();
+    }
+    if (c == Case::SmallLab || c == Case::UpperCaseNames || c == Case::CodePage850 || c == Case::UpperCaseFieldNames
+        || c == Case::MissingField) {
         for (const QString& table : {QStringLiteral("protocolos"), QStringLiteral("grupos"), QStringLiteral("avaliados"),
                                      QStringLiteral("maval"), QStringLiteral("saval")})
             QCOMPARE(storeRows(s.db->store(), table), normalisedRows(lab, table));
