@@ -380,12 +380,22 @@ private slots:
             side.readAhead(store, def, {name}); // a third stops the newest
             QVERIFY(side.readsAhead() <= 2);
             QVERIFY(side.available({speed, kg, name}));
+            // A load takes the reads holding its fields. The athlete's read is
+            // not wanted by it, so it is neither waited for nor stopped: it is
+            // left when it was still running after the first read had ended
+            // (the threads' timing), and the next load wanting it takes it.
+            auto athleteReadLeft = [&](const ColumnCache& c) {
+                return c.readsAhead() == 1 && c.column(athlete).size() == 0 && c.available({athlete});
+            };
             for (ColumnCache* c : {&kept, &side}) {
                 QVERIFY(c->load(store, def, {speed, kg, name}));
-                QVERIFY(!c->hasReadAhead());
+                QVERIFY(!c->hasReadAhead() || (c == &side && athleteReadLeft(*c)));
                 compareColumns(*c, read, speed);
                 compareColumns(*c, read, kg);
                 compareColumns(*c, names, name);
+                QVERIFY(c->load(store, def, {athlete}));
+                QVERIFY(!c->hasReadAhead());
+                compareColumns(*c, read, athlete);
             }
         }
 
