@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -249,6 +250,34 @@ private slots:
         qputenv("ZARNEL_STARTUP_WAIT_MS", "0");
         QVERIFY(t.elapsed() >= 300);
         QVERIFY(fired);
+    }
+
+    // Something is on screen at once: a small window says what the wait is
+    // for, until the main window takes its place; the wait stays as long.
+    void startupWaitShowsWhatItAwaits()
+    {
+        PlixFixture fx;
+        qputenv("ZARNEL_STARTUP_WAIT_MS", "400");
+        QStringList seen;
+        bool mainShown = true;
+        // Posted before the start: runs as soon as the wait lets events flow.
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    for (QLabel* l : w->findChildren<QLabel*>())
+                        seen << l->text();
+            mainShown = fx.w->isVisible();
+        });
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(fx.start());
+        qputenv("ZARNEL_STARTUP_WAIT_MS", "0");
+        QVERIFY(t.elapsed() >= 400);
+        QVERIFY2(seen.contains(QStringLiteral("Aguardando o serviço de captura...")), qPrintable(seen.join(u'|')));
+        QVERIFY(!mainShown);
+        QVERIFY(fx.w->isVisible());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(w->objectName() != QStringLiteral("startupNotice"), "the start-up window outlives the wait");
     }
 
     void windowHandleArgument_data()
