@@ -4,6 +4,7 @@
 #include "CloseRequest.h"
 #include "PlixApp.h"
 #include "PlixFixture.h"
+#include "SingleInstance.h"
 #include "StartupWait.h"
 #include "common/AfterFirstPaint.h"
 #include "data/EvaluationTables.h"
@@ -278,6 +279,24 @@ private slots:
         QVERIFY(fx.w->isVisible());
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY2(w->objectName() != QStringLiteral("startupNotice"), "the start-up window outlives the wait");
+    }
+
+    // One plix per data folder and per block: each lock is taken by the
+    // first, refused to later ones while it lives, free again after.
+    void onePlixPerFolderAndBlock()
+    {
+        TestHome one, two;
+        const QByteArray a = "/qlvplixeira-lockA", b = "/qlvplixeira-lockB";
+        auto first = std::make_unique<SingleInstance>(one.path(), a);
+        QCOMPARE(first->heldElsewhere(), SingleInstance::Holder::Nobody);
+        QCOMPARE(SingleInstance(one.path(), b).heldElsewhere(), SingleInstance::Holder::Folder);
+        QCOMPARE(SingleInstance(two.path(), a).heldElsewhere(), SingleInstance::Holder::Block);
+        QCOMPARE(SingleInstance(two.path(), b).heldElsewhere(), SingleInstance::Holder::Nobody);
+        const SingleInstance refused(one.path(), a);
+        QVERIFY(refused.refusalText(false).startsWith(QStringLiteral("O Zarnel - Cronometragem já está aberto com esta pasta de dados:")));
+        QVERIFY(!refused.refusalText(false).contains(QStringLiteral("trazida")));
+        first.reset();
+        QCOMPARE(SingleInstance(one.path(), a).heldElsewhere(), SingleInstance::Holder::Nobody);
     }
 
     void windowHandleArgument_data()
