@@ -2,6 +2,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -31,6 +32,17 @@ QString blockLockPath(const QByteArray& blockName)
     return QDir(runtimeFolder()).filePath(QStringLiteral("zarnel-plix-%1.lock").arg(QString::fromLatin1(name)));
 }
 
+// The data folder's lock lives beside the block's, named after the folder's
+// real path: nothing is added to the folder a user backs up or shares.
+QString folderLockPath(const QString& dataFolder)
+{
+    const QFileInfo info(dataFolder);
+    const QString real = info.canonicalFilePath().isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
+                                                            : info.canonicalFilePath();
+    const QByteArray digest = QCryptographicHash::hash(QFile::encodeName(real), QCryptographicHash::Sha1).toHex();
+    return QDir(runtimeFolder()).filePath(QStringLiteral("zarnel-plix-pasta-%1.lock").arg(QString::fromLatin1(digest.left(16))));
+}
+
 } // namespace
 
 struct SingleInstance::Lock {
@@ -44,8 +56,7 @@ struct SingleInstance::Lock {
         const QByteArray name = QFile::encodeName(file);
         fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         writable = fd >= 0;
-        // A lab's shared folder may hold another user's lock file: a lock
-        // needs no write access.
+        // Another user's lock file (a shared /tmp): a lock needs no write access.
         if (fd < 0 && (errno == EACCES || errno == EROFS))
             fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
@@ -85,7 +96,7 @@ struct SingleInstance::Lock {
 SingleInstance::SingleInstance(const QString& dataFolder, const QByteArray& blockName, QObject* parent)
     : QObject(parent), dataFolder_(dataFolder), blockName_(blockName)
 {
-    folderLock_ = std::make_unique<Lock>(QDir(dataFolder).filePath(lockFileName()));
+    folderLock_ = std::make_unique<Lock>(folderLockPath(dataFolder));
     if (folderLock_->state == Lock::Busy) {
         other_ = Holder::Folder;
         holderAddress_ = folderLock_->holder();
@@ -107,7 +118,7 @@ void SingleInstance::listen()
 {
     // One server per data folder and block, named after both: a killed
     // plix's socket file is taken over by the next holder of the locks.
-    const QByteArray key = QFile::encodeName(QDir(dataFolder_).absolutePath()) + '\n' + blockName_;
+    const QByteArray key = QFile::encodeName(folderLockPath(dataFolder_)) + '\n' + blockName_;
     const QString address = QDir(runtimeFolder()).filePath(
         QStringLiteral("zarnel-plix-%1.socket")
             .arg(QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16))));

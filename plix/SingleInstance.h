@@ -20,10 +20,10 @@ class SingleInstance : public QObject {
 public:
     enum class Holder { Nobody, Folder, Block };
 
-    // Takes the lock of dataFolder (a file "plix.lock" in it) and the lock of
-    // the block named blockName (a file in the user's runtime folder). A lock
-    // that cannot be had for another reason (a read-only folder) is let go:
-    // the store's own checks say what is wrong.
+    // Takes the lock of dataFolder and the lock of the block named blockName
+    // (files in the user's runtime folder; nothing is written into the data
+    // folder). A lock that cannot be had for another reason is let go: the
+    // store's and the block's own checks say what is wrong.
     SingleInstance(const QString& dataFolder, const QByteArray& blockName, QObject* parent = nullptr);
     ~SingleInstance() override;
 
@@ -39,8 +39,6 @@ public:
 
     // What a later start tells its user, in Portuguese.
     QString refusalText(bool raised) const;
-
-    static QString lockFileName() { return QStringLiteral("plix.lock"); }
 
 private:
     struct Lock;

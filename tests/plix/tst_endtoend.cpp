@@ -253,7 +253,8 @@ private slots:
         QDeadlineTimer deadline(20000);
         while (windows.isEmpty() && !deadline.hasExpired()) {
             QTest::qWait(100);
-            windows = windowsOf(plix.processId(), "Zarnel");
+            // The main window ("Zarnel " + " " + version), not the start-up window.
+            windows = windowsOf(plix.processId(), "Zarnel  ");
         }
         QVERIFY2(!windows.isEmpty(), "the plix window did not appear");
         QTest::qWait(300); // past the start-up

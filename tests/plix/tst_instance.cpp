@@ -208,8 +208,8 @@ private slots:
         QVERIFY2(second.window(kPlixMain), "a plix of another folder and block was refused");
     }
 
-    // A plix killed outright leaves its lock file behind; the kernel dropped
-    // the lock, so the next plix starts as the first.
+    // A plix killed outright leaves its lock files behind; the kernel dropped
+    // the locks, so the next plix starts as the first.
     void killedPlixDoesNotBlockTheNext()
     {
         TestHome home;
@@ -222,7 +222,6 @@ private slots:
             killed.process.kill();
             QVERIFY(killed.process.waitForFinished(10000));
         }
-        QVERIFY(QFile::exists(home.file(QStringLiteral("plix.lock"))));
         Program next(kPlix, home.path(), suffix);
         QVERIFY2(next.window(kPlixMain), "the plix after a killed one did not start");
         QVERIFY(windowsOf(next.pid(), kSecondStartBox).isEmpty());
