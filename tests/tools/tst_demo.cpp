@@ -74,10 +74,25 @@ class DemoTests : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY2(!kSessions.isEmpty(), "ZARNEL_TEST_SESSIONS is not set (run through ctest)"); }
+    // Made-up athletes and evaluations never go into a lab's server.
+    void demoRefusesAServer()
+    {
+        TestHome home;
+        if (!home.database())
+            QSKIP("needs the test server (ctest -L postgres)");
+        EvaluationTables tables(home.path());
+        try {
+            fillDemoStore(tables);
+            QFAIL("the demo wrote into a server");
+        } catch (const StoreError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("não grava num servidor")), qPrintable(e.text()));
+        }
+        QCOMPARE(text(tables.store(), QStringLiteral("SELECT COUNT(*) FROM avaliados")), QStringLiteral("0"));
+    }
 
     void sessionsNameWhatTheDemoStoreHas_data()
     {
+        QVERIFY2(!kSessions.isEmpty(), "ZARNEL_TEST_SESSIONS is not set (run through ctest)");
         QTest::addColumn<QString>("file");
         for (const QString& f : QDir(kSessions).entryList({QStringLiteral("*.session")}, QDir::Files))
             QTest::newRow(qPrintable(f)) << f;
@@ -126,6 +141,7 @@ private slots:
     // fitting protocol, later passes as new tests, and nothing asked.
     void demoSessionIsStoredNamedWithoutAQuestion()
     {
+        QVERIFY2(!kSessions.isEmpty(), "ZARNEL_TEST_SESSIONS is not set (run through ctest)");
         PlixFixture fx;
         {
             EvaluationTables tables(fx.home.path());

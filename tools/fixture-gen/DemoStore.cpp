@@ -172,6 +172,10 @@ DemoCount fillDemoStore(EvaluationTables& tables)
 {
     DemoCount count;
     Store& store = tables.store();
+    if (store.isServer())
+        throw StoreError(QStringLiteral("A demonstração não grava num servidor de dados (%1): ela inventa avaliados "
+                                        "e avaliações. Use uma pasta de dados local, sem ZARNEL_DATABASE.")
+                             .arg(store.fileName()));
     try {
         Transaction tx(store);
         Table& protocolos = tables.protocolos();

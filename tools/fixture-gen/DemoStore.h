@@ -47,7 +47,8 @@ struct DemoCount {
 
 // Adds whatever of the demo catalogue the store lacks, by number; rows
 // already there are kept as they are. Into a store without evaluations it
-// also writes the history. One transaction. Throws StoreError.
+// also writes the history. One transaction. A store on a server is refused
+// (made-up rows never go into a lab's server). Throws StoreError.
 DemoCount fillDemoStore(EvaluationTables& tables);
 
 } // namespace zarnel
