@@ -76,16 +76,4 @@ QList<quint32> windowsOf(qint64 pid, const QByteArray& prefix)
     return out;
 }
 
-QList<quint32> stackingOrder()
-{
-    Connection x;
-    return x.ok() ? x.windows(x.atom("_NET_CLIENT_LIST_STACKING")) : QList<quint32>();
-}
-
-bool windowManagerRunning()
-{
-    Connection x;
-    return x.ok() && !x.property(x.root(), x.atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).isEmpty();
-}
-
 } // namespace zarnel::test

@@ -7,6 +7,7 @@
 #include "HelperPath.h"
 #include "ServiceBlock.h"
 #include "TestHome.h"
+#include "X11Desk.h"
 #include "X11Windows.h"
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -89,17 +90,17 @@ bool holdsAny(qint64 pid, const QStringList& names)
     return false;
 }
 
-qsizetype above(quint32 a, quint32 b)
+qsizetype above(const X11Desk& desk, quint32 a, quint32 b)
 {
-    const QList<quint32> order = stackingOrder();
+    const QList<quint32> order = desk.stacking();
     return order.indexOf(a) - order.indexOf(b);
 }
 
 // The highest of plix's windows now (a box may be made again when it joins
 // the stay-on-top layer).
-quint32 highest(qint64 pid)
+quint32 highest(const X11Desk& desk, qint64 pid)
 {
-    const QList<quint32> order = stackingOrder();
+    const QList<quint32> order = desk.stacking();
     const QList<quint32> own = windowsOf(pid, kPlixMain);
     quint32 top = 0;
     for (quint32 w : own)
@@ -123,7 +124,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "run under Xvfb with the xcb platform");
-        QTRY_VERIFY2_WITH_TIMEOUT(windowManagerRunning(), "run with openbox", 20000);
+        QString why;
+        QVERIFY2(desk_.startWindowManager(&why), qPrintable(why));
     }
 
     void secondStartSaysSoRaisesTheFirstAndEnds_data()
@@ -163,7 +165,7 @@ private slots:
         // until it stands above it.
         const auto coverOnTop = [&] {
             cover.raise();
-            return above(quint32(cover.winId()), highest(first.pid())) > 0;
+            return above(desk_, quint32(cover.winId()), highest(desk_, first.pid())) > 0;
         };
         QTRY_VERIFY_WITH_TIMEOUT(coverOnTop(), 10000);
 
@@ -179,7 +181,8 @@ private slots:
                                   QString::fromLatin1(captureNames(secondSuffix).mutexFile())};
         if (second.process.state() == QProcess::Running)
             QVERIFY(!holdsAny(second.pid(), touched));
-        QTRY_VERIFY_WITH_TIMEOUT(above(highest(first.pid()), quint32(cover.winId())) > 0, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(above(desk_, highest(desk_, first.pid()), quint32(cover.winId())) > 0, 8000);
+        X11Desk::shoot(QStringLiteral("second-start-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())));
         QVERIFY2(second.process.waitForFinished(int(std::max<qint64>(0, tenSeconds.remainingTime()))),
                  "the second start did not end within 10 s");
         QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
@@ -240,6 +243,9 @@ private slots:
         QVERIFY(print1.window(kPrinter));
         QVERIFY(print2.window(kPrinter));
     }
+
+private:
+    X11Desk desk_;
 };
 
 int main(int argc, char** argv)
