@@ -9,6 +9,7 @@
 #include "LogoPanel.h"
 #include "MessageHandler.h"
 #include "PollTimer.h"
+#include "StartupNotice.h"
 #include "StartupWait.h"
 #include "TableImportWindow.h"
 #include "TestRecorder.h"
@@ -109,8 +110,17 @@ bool TForm1::FormCreate()
 {
     // 1. The program folder is the working directory.
     QDir::setCurrent(programFolder());
-    // 2. Time for the capture service to set up its block.
-    waitProcessingEvents(startupWaitMs());
+    // 2. Time for the capture service to set up its block; meanwhile a
+    // small window says what is awaited, so the start is seen at once.
+    {
+        const int wait = startupWaitMs();
+        std::unique_ptr<StartupNotice> notice;
+        if (wait > 0) {
+            notice = std::make_unique<StartupNotice>(wait);
+            notice->show();
+        }
+        waitProcessingEvents(wait);
+    }
     // 3. No criteria, no live graph, no spreadsheet.
     criteria_.clear();
     liveGraphs_.destroyAll();

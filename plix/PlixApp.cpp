@@ -1,5 +1,9 @@
 #include "PlixApp.h"
 #include "MainWindow.h"
+#include "SingleInstance.h"
+#include "ToolbarIcons.h"
+#include "CaptureNames.h"
+#include "common/ProgramFolder.h"
 #include "charts/ChartCanvas.h"
 #include "common/Dialogs.h"
 #include "common/Guard.h"
@@ -7,9 +11,54 @@
 #include "common/Translations.h"
 #include "data/Store.h"
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
 #include <memory>
 
 namespace zarnel {
+
+namespace {
+
+// A second start ends within 10 s: at most this long for the first plix to
+// answer, and the box closes itself after the rest.
+constexpr int kRaiseAnswerMs = 2000;
+constexpr int kSecondStartBoxMs = 6000;
+
+// A box nobody needs to answer: it closes itself after ms.
+void showSelfClosingBox(const QString& text, int ms)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Zarnel - Cronometragem"), text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("segundaCopia"));
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.setWindowIcon(toolbarIcon(ToolbarPicture::Program));
+    QTimer::singleShot(ms, &box, &QDialog::accept);
+    box.exec();
+}
+
+// The window the user works in comes to the front: a modal one if open,
+// else the main window, else the start-up window.
+void bringToFront(QWidget* main)
+{
+    if (main && main->isMinimized())
+        main->setWindowState((main->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front && main && main->isVisible())
+        front = main;
+    if (!front)
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) {
+                front = w;
+                break;
+            }
+    if (!front)
+        return;
+    front->raise();
+    front->activateWindow();
+}
+
+} // namespace
 
 void setUpApplicationLook(QApplication& app)
 {
@@ -28,7 +77,18 @@ int runPlix(QApplication& app)
     setUpApplicationLook(app);
     app.setQuitOnLastWindowClosed(false);
 
+    // One plix per data folder and capture block: a second start says so,
+    // brings the first forward and ends, touching neither.
+    SingleInstance instance(programFolder(), captureNames().memory);
+    if (instance.heldElsewhere() != SingleInstance::Holder::Nobody) {
+        const QString text = instance.refusalText(instance.askToRaise(kRaiseAnswerMs));
+        std::fprintf(stderr, "plix: %s\n", text.toLocal8Bit().constData());
+        showSelfClosingBox(text, kSecondStartBoxMs);
+        return 0;
+    }
+
     std::unique_ptr<TForm1> main;
+    instance.setRaiseHandler([&main] { bringToFront(main.get()); });
     try {
         main = std::make_unique<TForm1>(QCoreApplication::arguments());
     } catch (...) {

@@ -2,6 +2,7 @@
 #include "PlixApp.h"
 #include "common/CommandLineInfo.h"
 #include "common/Guard.h"
+#include "common/Translations.h"
 #include "zarnel_version.h"
 
 namespace {
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
     // A window id stays a window id: only an exact option is answered.
     if (const auto status = zarnel::answerInfoRequest(argc, argv, {"plix", ZARNEL_BUILD_VERSION, kHelp, true}, true))
         return *status;
+    zarnel::PortugueseSystemLocale portuguese;
     zarnel::GuardedApplication app(argc, argv);
+    portuguese.restore();
     return zarnel::runPlix(app);
 }

@@ -4,6 +4,7 @@
 #include "ProfileReader.h"
 #include "common/Dialogs.h"
 #include "common/Guard.h"
+#include "common/Settings.h"
 #include "common/TextFormats.h"
 #include <QButtonGroup>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -226,6 +228,23 @@ void ProfilePage::fillTable()
     lines << airWarnings_;
     lines << profile::describeAir(air_);
     notes_->setText(lines.join(QLatin1Char('\n')));
+}
+
+void ProfilePage::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (airWarnings_.isEmpty() || airWarningsShown_)
+        return;
+    airWarningsShown_ = true;
+    // Once the page is on screen: the figures it shows use the defaults said.
+    QTimer::singleShot(0, this, [this] {
+        guarded(this, [this] {
+            dialogs().message(window(), QStringLiteral("Configuração inválida"),
+                              airWarnings_.join(QLatin1Char('\n')) + QStringLiteral("\n\nCorrija na seção [Parametros] de ")
+                                  + Settings::fileName() + QLatin1Char('.'),
+                              MsgIcon::Warning, Ok);
+        });
+    });
 }
 
 void ProfilePage::fitColumns()

@@ -68,6 +68,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void buildUi();
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<profile::ProfileReader> reader_;
     profile::AirConditions air_;
     QStringList airWarnings_;
+    bool airWarningsShown_ = false; // the box that names them, once a run
     std::optional<profile::EvaluationData> data_;
     profile::EvaluationProfile profile_;
     int athlete_ = 0;

@@ -1,6 +1,7 @@
 // plixaval, the athlete viewer.
 #include "ViewerApp.h"
 #include "common/CommandLineInfo.h"
+#include "common/Translations.h"
 #include "zarnel_version.h"
 
 namespace {
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
     if (const auto status =
             zarnel::answerInfoRequest(argc, argv, {"plixaval", ZARNEL_BUILD_VERSION, kHelp, true}, true))
         return *status;
+    zarnel::PortugueseSystemLocale portuguese;
     zarnel::viewer::ViewerApplication app(argc, argv);
+    portuguese.restore();
     return zarnel::viewer::runViewer(app);
 }

@@ -2,6 +2,7 @@
 #include "PrinterApp.h"
 #include "common/CommandLineInfo.h"
 #include "common/Guard.h"
+#include "common/Translations.h"
 #include "zarnel_version.h"
 
 namespace {
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
 {
     if (const auto status = zarnel::answerInfoRequest(argc, argv, {"print", ZARNEL_BUILD_VERSION, kHelp, true}, true))
         return *status;
+    zarnel::PortugueseSystemLocale portuguese;
     zarnel::GuardedApplication app(argc, argv);
+    portuguese.restore();
     return zarnel::runPrinter(app);
 }

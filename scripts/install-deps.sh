@@ -13,7 +13,7 @@ $SUDO apt-get install -y --no-install-recommends \
   libjpeg-dev libsqlite3-dev libxcb1-dev libxcb-xfixes0-dev fonts-liberation \
   libgsl-dev \
   pxlib-dev \
-  xvfb xauth x11-utils xdotool openbox librsvg2-bin \
+  xvfb xauth x11-utils xdotool openbox librsvg2-bin imagemagick \
   poppler-utils \
   dpkg-dev lintian desktop-file-utils file \
   libbenchmark-dev \

@@ -33,9 +33,12 @@ void take(const QString& text, const Range& range, double& value, QStringList& w
         value = v;
         return;
     }
-    warnings << QStringLiteral("Configuração \"%1\" inválida (\"%2\"): fora de %3 a %4 %5; usado %6 %5.")
-                    .arg(QString::fromUtf8(range.name), t, formatGeneral(range.low), formatGeneral(range.high),
-                         QString::fromUtf8(range.unit), formatGeneral(value));
+    const QString why = ok && std::isfinite(v)
+                            ? QStringLiteral("fora de %1 a %2 %3").arg(formatGeneral(range.low), formatGeneral(range.high),
+                                                                      QString::fromUtf8(range.unit))
+                            : QStringLiteral("não é um número (vírgula ou ponto decimal, sem unidade)");
+    warnings << QStringLiteral("Configuração \"%1\" inválida (\"%2\"): %3; usado %4 %5.")
+                    .arg(QString::fromUtf8(range.name), t, why, formatGeneral(value), QString::fromUtf8(range.unit));
 }
 
 } // namespace

@@ -10,6 +10,7 @@ int runTranslationTests(int argc, char** argv);
 int runDialogsTests(int argc, char** argv);
 int runTerminationTests(int argc, char** argv);
 int runAfterFirstPaintTests(int argc, char** argv);
+int runSettingsTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -23,5 +24,6 @@ int main(int argc, char** argv)
     failed += runDialogsTests(argc, argv);
     failed += runTerminationTests(argc, argv);
     failed += runAfterFirstPaintTests(argc, argv);
+    failed += runSettingsTests(argc, argv);
     return failed;
 }

@@ -12,6 +12,7 @@
 #include "PlixApp.h"
 #include "TfrmCapturando.h"
 #include "TestHome.h"
+#include "X11Windows.h"
 #include "common/Settings.h"
 #include "data/EvaluationTables.h"
 #include "tmap.h"
@@ -26,7 +27,6 @@
 #include <cmath>
 #include <memory>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 using namespace zarnel;
 using namespace zarnel::test;
@@ -63,50 +63,6 @@ struct Figures {
     QString tipo;
     QList<int> metres;
 };
-
-// The top-level windows of process pid (by _NET_WM_PID) whose name starts with prefix.
-QList<quint32> windowsOf(qint64 pid, const QByteArray& prefix)
-{
-    QList<quint32> out;
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
-        return out;
-    }
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    auto atom = [c](const char* n) {
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(n)), n), nullptr);
-        const xcb_atom_t a = r ? r->atom : 0;
-        free(r);
-        return a;
-    };
-    const xcb_atom_t pidAtom = atom("_NET_WM_PID");
-    const xcb_atom_t nameAtom = atom("_NET_WM_NAME");
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
-    if (tree) {
-        const xcb_window_t* kids = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-            xcb_get_property_reply_t* p =
-                xcb_get_property_reply(c, xcb_get_property(c, 0, kids[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
-            const bool mine = p && xcb_get_property_value_length(p) == 4
-                              && *static_cast<quint32*>(xcb_get_property_value(p)) == quint32(pid);
-            free(p);
-            if (!mine)
-                continue;
-            xcb_get_property_reply_t* n =
-                xcb_get_property_reply(c, xcb_get_property(c, 0, kids[i], nameAtom, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
-            const QByteArray name = n ? QByteArray(static_cast<const char*>(xcb_get_property_value(n)),
-                                                   xcb_get_property_value_length(n))
-                                      : QByteArray();
-            free(n);
-            if (name.startsWith(prefix))
-                out << kids[i];
-        }
-        free(tree);
-    }
-    xcb_disconnect(c);
-    return out;
-}
 
 class CloseCounter : public QWidget {
 public:
@@ -297,7 +253,8 @@ private slots:
         QDeadlineTimer deadline(20000);
         while (windows.isEmpty() && !deadline.hasExpired()) {
             QTest::qWait(100);
-            windows = windowsOf(plix.processId(), "Zarnel");
+            // The main window ("Zarnel " + " " + version), not the start-up window.
+            windows = windowsOf(plix.processId(), "Zarnel  ");
         }
         QVERIFY2(!windows.isEmpty(), "the plix window did not appear");
         QTest::qWait(300); // past the start-up

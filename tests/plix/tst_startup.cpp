@@ -4,6 +4,7 @@
 #include "CloseRequest.h"
 #include "PlixApp.h"
 #include "PlixFixture.h"
+#include "SingleInstance.h"
 #include "StartupWait.h"
 #include "common/AfterFirstPaint.h"
 #include "data/EvaluationTables.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -249,6 +251,52 @@ private slots:
         qputenv("ZARNEL_STARTUP_WAIT_MS", "0");
         QVERIFY(t.elapsed() >= 300);
         QVERIFY(fired);
+    }
+
+    // Something is on screen at once: a small window says what the wait is
+    // for, until the main window takes its place; the wait stays as long.
+    void startupWaitShowsWhatItAwaits()
+    {
+        PlixFixture fx;
+        qputenv("ZARNEL_STARTUP_WAIT_MS", "400");
+        QStringList seen;
+        bool mainShown = true;
+        // Posted before the start: runs as soon as the wait lets events flow.
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    for (QLabel* l : w->findChildren<QLabel*>())
+                        seen << l->text();
+            mainShown = fx.w->isVisible();
+        });
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(fx.start());
+        qputenv("ZARNEL_STARTUP_WAIT_MS", "0");
+        QVERIFY(t.elapsed() >= 400);
+        QVERIFY2(seen.contains(QStringLiteral("Aguardando o serviço de captura...")), qPrintable(seen.join(u'|')));
+        QVERIFY(!mainShown);
+        QVERIFY(fx.w->isVisible());
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(w->objectName() != QStringLiteral("startupNotice"), "the start-up window outlives the wait");
+    }
+
+    // One plix per data folder and per block: each lock is taken by the
+    // first, refused to later ones while it lives, free again after.
+    void onePlixPerFolderAndBlock()
+    {
+        TestHome one, two;
+        const QByteArray a = "/qlvplixeira-lockA", b = "/qlvplixeira-lockB";
+        auto first = std::make_unique<SingleInstance>(one.path(), a);
+        QCOMPARE(first->heldElsewhere(), SingleInstance::Holder::Nobody);
+        QCOMPARE(SingleInstance(one.path(), b).heldElsewhere(), SingleInstance::Holder::Folder);
+        QCOMPARE(SingleInstance(two.path(), a).heldElsewhere(), SingleInstance::Holder::Block);
+        QCOMPARE(SingleInstance(two.path(), b).heldElsewhere(), SingleInstance::Holder::Nobody);
+        const SingleInstance refused(one.path(), a);
+        QVERIFY(refused.refusalText(false).startsWith(QStringLiteral("O Zarnel - Cronometragem já está aberto com esta pasta de dados:")));
+        QVERIFY(!refused.refusalText(false).contains(QStringLiteral("trazida")));
+        first.reset();
+        QCOMPARE(SingleInstance(one.path(), a).heldElsewhere(), SingleInstance::Holder::Nobody);
     }
 
     void windowHandleArgument_data()

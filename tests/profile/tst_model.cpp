@@ -288,7 +288,8 @@ private slots:
         QCOMPARE(bad.air.temperature, 25.0);
         QCOMPARE(bad.warnings, QStringList({
             QStringLiteral("Configuração \"Altura\" inválida (\"182\"): fora de 1 a 2,5 m; usado 1,75 m."),
-            QStringLiteral("Configuração \"Temperatura\" inválida (\"quente\"): fora de -30 a 50 °C; usado 25 °C."),
+            QStringLiteral("Configuração \"Temperatura\" inválida (\"quente\"): não é um número (vírgula ou ponto decimal, sem unidade); "
+                           "usado 25 °C."),
         }));
         QCOMPARE(describeAir(typed.air), QStringLiteral("Ambiente: 1,82 m; 18,5 °C; 700 mmHg; vento -1,5 m/s"));
     }

@@ -180,7 +180,8 @@ private slots:
         Settings::write(QStringLiteral("Altura"), QString());
         Settings::write(QStringLiteral("Vento"), QString());
         QCOMPARE(r.status, 0);
-        QCOMPARE(r.err, QStringLiteral("sprint-profile: Configuração \"Vento\" inválida (\"forte\"): fora de -20 a 20 m/s; usado 0 m/s.\n"));
+        QCOMPARE(r.err, QStringLiteral("sprint-profile: Configuração \"Vento\" inválida (\"forte\"): não é um número (vírgula "
+                                       "ou ponto decimal, sem unidade); usado 0 m/s.\n"));
         QJsonParseError error;
         const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
         QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));

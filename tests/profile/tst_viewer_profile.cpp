@@ -5,11 +5,16 @@
 #include "ProfilePage.h"
 #include "ProfileStore.h"
 #include "ViewerWindow.h"
+#include "common/ScriptedDialogs.h"
+#include "common/Settings.h"
 #include "common/TextFormats.h"
 #include "data/DBGrid.h"
 #include "data/Table.h"
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QJsonArray>
@@ -66,9 +71,16 @@ struct Viewer {
     ProfileStore store;
     std::unique_ptr<viewer::TForm1> w;
 
-    Viewer()
+    // settings: the settings file as a user typed it, when given.
+    explicit Viewer(const QByteArray& settings = {})
     {
         fill(store);
+        if (!settings.isEmpty()) {
+            QDir().mkpath(QFileInfo(Settings::fileName()).path());
+            QFile f(Settings::fileName());
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write(settings);
+        }
         w = std::make_unique<viewer::TForm1>(store.home.path());
         w->FormCreate();
         w->show();
@@ -174,6 +186,34 @@ private slots:
         QVERIFY(v.page().notes().contains(QStringLiteral(
             "C1: a velocidade não aumenta da primeira parcial (6,67 m/s) para a segunda (6,25 m/s).")));
         QVERIFY(v.page().notes().endsWith(QStringLiteral("Ambiente: 1,75 m; 25,0 °C; 760 mmHg; vento 0,0 m/s")));
+    }
+
+    // The settings as typed, with the decimal comma of the windows; a value
+    // that cannot be read is named in one box, the first time the page shows.
+    void settingsAsTypedAndTheUnreadableNamedOnce()
+    {
+        ScriptedDialogs dialogs;
+        Viewer v("[Parametros]\nAltura=alto\nTemperatura=18,5\nVento=-1,5\n");
+        v.showEvaluation(1, 5);
+        QVERIFY(dialogs.calls().isEmpty());
+        v.showPage();
+        QTRY_COMPARE(dialogs.calls().size(), 1);
+        const DialogCall& box = dialogs.calls().first();
+        QCOMPARE(box.caption, QStringLiteral("Configuração inválida"));
+        QCOMPARE(box.icon, MsgIcon::Warning);
+        QCOMPARE(box.buttons, int(Ok));
+        QVERIFY2(box.text.startsWith(QStringLiteral("Configuração \"Altura\" inválida (\"alto\"): não é um número")),
+                 qPrintable(box.text));
+        QVERIFY(box.text.contains(Settings::fileName()));
+        QVERIFY(!box.text.contains(QStringLiteral("Temperatura")) && !box.text.contains(QStringLiteral("Vento")));
+        QVERIFY(v.page().notes().endsWith(QStringLiteral("Ambiente: 1,75 m; 18,5 °C; 760 mmHg; vento -1,5 m/s")));
+        // Once: not again when the page comes back, nor for another evaluation.
+        v.w->pages()->setCurrentIndex(0);
+        v.showEvaluation(1, 7);
+        v.showPage();
+        QCoreApplication::processEvents();
+        QCOMPARE(dialogs.calls().size(), 1);
+        QFile::remove(Settings::fileName());
     }
 
     void leavingThePageBringsBackTheSelectionGraph()

@@ -43,6 +43,7 @@ bool Simulator::forEachMessage(const Step& step, const std::function<bool(const 
     case Step::Data:
     case Step::Oversize: {
         TestHeader h = step.header;
+        h.testNumber = (h.testNumber + numberOffset_) % 65536;
         std::vector<RecordSpec> records = step.records;
         if (breaches_.intervals0)
             h.intervalsPerRun = 0;

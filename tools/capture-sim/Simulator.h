@@ -29,6 +29,13 @@ public:
     // holds them all. Stops and returns false as soon as send does.
     bool forEachMessage(const Step& step, const std::function<bool(const QByteArray&)>& send);
 
+    // Added to every test number sent from now on (modulo 65536): a later
+    // pass of a looped session gives its tests new numbers, as a collector
+    // numbers new tests.
+    void setNumberOffset(int offset) { numberOffset_ = offset; }
+    // The offset of pass pass (from 0): 1000 more each pass.
+    static int passOffset(int pass) { return int((qint64(pass) * 1000) % 65536); }
+
     // Writes one pass of the session, waiting paceMs after each message and
     // as long as each pause says. False when stopped.
     bool play(const Session& session, ServiceBlock& block, int paceMs, const std::function<bool()>& stop);
@@ -38,6 +45,7 @@ private:
 
     Breaches breaches_;
     std::mt19937 rng_;
+    int numberOffset_ = 0;
 };
 
 // Sleeps ms milliseconds in short naps; false as soon as stop() says so.

@@ -53,6 +53,8 @@ um arquivo de sessão (exemplos na pasta "sessions" ao lado do programa).
   SESSÃO            arquivo de sessão (opcional)
   --pace MS         espera MS milissegundos depois de cada mensagem (padrão 0)
   --loop            repete a sessão até ser interrompido
+  --renumber        com --loop, cada nova passada soma 1000 aos números dos
+                    testes (módulo 65536), como o coletor numera testes novos
   --once            termina quando a sessão foi gravada e todas as mensagens
                     foram lidas
   --breach MODO     quebra o contrato: intervals0, sensor, oversize ou random
@@ -82,6 +84,8 @@ int main(int argc, char** argv)
     const QCommandLineOption pace(QStringLiteral("pace"), QStringLiteral("Wait MS milliseconds after each message."),
                                   QStringLiteral("MS"), QStringLiteral("0"));
     const QCommandLineOption loop(QStringLiteral("loop"), QStringLiteral("Repeat the session until stopped."));
+    const QCommandLineOption renumber(QStringLiteral("renumber"),
+                                      QStringLiteral("With --loop, each later pass adds 1000 to the test numbers."));
     const QCommandLineOption once(QStringLiteral("once"),
                                   QStringLiteral("Exit once the session has been written and every message taken."));
     const QCommandLineOption breach(QStringLiteral("breach"),
@@ -95,7 +99,7 @@ int main(int argc, char** argv)
                                     QStringLiteral("TEXT"));
     const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                     QStringLiteral("Print the messages of one pass and exit; no block is made."));
-    cli.addOptions({pace, loop, once, breach, seed, suffix, dryRun});
+    cli.addOptions({pace, loop, renumber, once, breach, seed, suffix, dryRun});
     cli.process(app);
 
     bool ok = false;
@@ -162,7 +166,10 @@ int main(int argc, char** argv)
         });
         const bool repeat = cli.isSet(loop) && (session.messageCount() > 0 || waits);
         bool more = true;
+        int pass = 0;
         do {
+            if (cli.isSet(renumber))
+                sim.setNumberOffset(zarnel::sim::Simulator::passOffset(pass++));
             more = sim.play(session, block, paceMs, stopNow);
         } while (more && repeat && !stopNow());
         if (more) {

@@ -1,4 +1,5 @@
 // fixture-gen: fills zarnel.db with demo catalogues and evaluations.
+#include "DemoStore.h"
 #include "FixtureGenerator.h"
 #include "common/CommandLineInfo.h"
 #include "data/EvaluationTables.h"
@@ -20,6 +21,11 @@ medições de desempenho.
   --first N               número da primeira avaliação (padrão 1)
   --athletes N            avaliados no cadastro (padrão 60)
   --seed N                semente dos números aleatórios (padrão 2024)
+  --demo                  em vez disso, o que a demonstração (scripts/run.sh)
+                          usa: os avaliados, grupos e protocolos das sessões
+                          de exemplo do capture-sim que faltarem e, num banco
+                          sem avaliações, oito avaliações anteriores com massa
+                          corporal (RAST e perfil de corrida)
   --help                  mostra esta ajuda e termina
   --version               mostra a versão e termina
 )";
@@ -39,8 +45,28 @@ int main(int argc, char** argv)
     const QCommandLineOption first("first", "Number of the first evaluation (default 1).", "number", "1");
     const QCommandLineOption athletes("athletes", "Athletes in the catalogue (default 60).", "count", "60");
     const QCommandLineOption seed("seed", "Random seed (default 2024).", "seed", "2024");
-    p.addOptions({home, evals, first, athletes, seed});
+    const QCommandLineOption demo("demo", "The demo's catalogues and earlier evaluations.");
+    p.addOptions({home, evals, first, athletes, seed, demo});
     p.process(app);
+    if (p.isSet(demo)) {
+        try {
+            zarnel::EvaluationTables db(p.value(home));
+            const zarnel::DemoCount c = zarnel::fillDemoStore(db);
+            std::printf("%s\n", QStringLiteral("Demonstração em %1: %2 avaliados, %3 grupos, %4 protocolos e %5 avaliações "
+                                               "acrescentados.")
+                                     .arg(db.store().fileName())
+                                     .arg(c.athletes)
+                                     .arg(c.groups)
+                                     .arg(c.protocols)
+                                     .arg(c.evaluations)
+                                     .toLocal8Bit()
+                                     .constData());
+        } catch (const zarnel::StoreError& e) {
+            std::fprintf(stderr, "fixture-gen: %s\n", qPrintable(e.text()));
+            return 1;
+        }
+        return 0;
+    }
     zarnel::FixtureOptions o;
     bool ok1 = false, ok2 = false, ok3 = false, ok4 = false;
     o.evaluations = p.value(evals).toInt(&ok1);

@@ -5,12 +5,11 @@
 #include "PageRenderer.h"
 #include "ViewerWindow.h"
 #include "common/CommandLineInfo.h"
+#include "common/Translations.h"
 #include "zarnel_version.h"
 #include <QApplication>
 #include <QFileInfo>
-#include <QLibraryInfo>
 #include <QMessageBox>
-#include <QTranslator>
 #include <cstdio>
 
 namespace {
@@ -49,10 +48,10 @@ int main(int argc, char** argv)
     // Writing a PDF needs no window, nor a display.
     if (toPdf && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    zarnel::PortugueseSystemLocale portuguese;
     QApplication app(argc, argv);
-    QTranslator qt;
-    if (qt.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qt);
+    portuguese.restore();
+    zarnel::installQtPortuguese(app);
 
     const QStringList args = app.arguments();
     // The package is this program's own file.
