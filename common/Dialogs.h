@@ -35,6 +35,12 @@ public:
     virtual QString openFile(QWidget* parent, const QString& title, const QString& folder,
                              const QString& filter) = 0;
 
+    // A notice that holds nothing up: shown without waiting for an answer,
+    // with the application's title as caption and an OK that closes it.
+    // Told again while it is still open, the same box takes the new text:
+    // one notice per parent, never a pile of them.
+    virtual void notice(QWidget* parent, const QString& text) = 0;
+
     // Conveniences in the suite's own terms.
     // A plain message box: application title as caption, OK, no icon.
     void showMessage(QWidget* parent, const QString& text);

@@ -18,6 +18,10 @@ public:
                      const QString& proposedName, const QString& filter) override;
     QString openFile(QWidget* parent, const QString& title, const QString& folder,
                      const QString& filter) override;
+    void notice(QWidget* parent, const QString& text) override;
+
+    // The object name of the notice box (tests and screenshots find it).
+    static QString noticeName() { return QStringLiteral("aviso"); }
 };
 
 } // namespace zarnel

@@ -62,4 +62,9 @@ QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString&
     return a.typeId() == QMetaType::QString ? a.toString() : QString();
 }
 
+void ScriptedDialogs::notice(QWidget*, const QString& text)
+{
+    calls_.append(DialogCall{DialogCall::Notice, QString(), text, QString(), MsgIcon::Warning, Ok});
+}
+
 } // namespace zarnel
