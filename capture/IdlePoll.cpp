@@ -162,6 +162,10 @@ IdlePoll::Handled IdlePoll::handle(qint64 seq)
 {
     if (journal_ && seq > 0)
         journal_->setCurrent(seq);
+    // A test this message ends, for what is said when the server is back.
+    const CaptureState& before = handler_.state();
+    const bool ends = MessageView(copy_.bytes.data(), copy_.size).type() == EndOfTestMessage && before.TestPending;
+    const int ending = before.test.TestNumber;
     try {
         handler_.handleMessage(copy_.message());
     } catch (const StoreUnreachableError&) {
@@ -184,12 +188,12 @@ IdlePoll::Handled IdlePoll::handle(qint64 seq)
     } catch (...) {
         ui_.reportError(userErrorText(std::current_exception()));
     }
-    if (unreachableTold_ != 0) {
-        // What waited for the server went in with this message.
+    if (unreachableTold_ != 0 && ends && ending == unreachableTold_) {
+        // The test that waited for the server went in with this message.
         ui_.showServerNotice(QStringLiteral("O servidor de dados %1 voltou a responder; o teste %2, que ficou guardado "
                                             "nesta estação, foi gravado.")
                                  .arg(serverName_)
-                                 .arg(unreachableTold_));
+                                 .arg(ending));
         unreachableTold_ = 0;
     }
     return Handled::Done;

@@ -131,8 +131,11 @@ void CaptureControl::recordPendingAtStop()
             t.TestNumber += kPendingBonus;
             recorder_.recordTestOrKeep(parent, TestRecorder::WhenBusy::Ask, number);
         }
-        // The service may still be sending the rest of this test.
-        state_.SetAside = true;
+        // The service may still be sending the rest of this test. A test
+        // kept for the next start is not: its journalled messages rebuild it
+        // then, and set aside they would be dropped as a cut test's rest.
+        if (!state_.KeptForRetry)
+            state_.SetAside = true;
     }
     t.TestNumber = 0;
     state_.TestPending = false;

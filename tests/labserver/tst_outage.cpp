@@ -170,7 +170,8 @@ private slots:
         QVERIFY(server.resume());
         QCOMPARE(fx.evaluations(), QList<int>());
         fx.startCapture();
-        QTRY_VERIFY_WITH_TIMEOUT(settled(fx) && fx.evaluations() == QList<int>{21}, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(fx), 20000);
+        QCOMPARE(fx.evaluations(), QList<int>{21});
     }
 
     // Which store the program works on, in its status bar.

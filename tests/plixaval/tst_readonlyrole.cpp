@@ -26,6 +26,12 @@ private:
     QByteArray old_;
 };
 
+// The viewer's window goes before the role its connection logged in as.
+struct WindowFirst {
+    ViewerRun& run;
+    ~WindowFirst() { run.w.reset(); }
+};
+
 // A click on the evaluation grid's row of evaluation, as a user's.
 void clickEvaluation(ViewerRun& run, int evaluation)
 {
@@ -47,6 +53,7 @@ private slots:
         fillViewerStore(run.fx);
         const QString before = storedObservation(run.fx, 12);
         ReadOnlyRole office(run.fx.home.database()->name());
+        WindowFirst closed(run);
         ScriptedDialogs dialogs;
         dialogs.fallback = [](const DialogCall&) { return QVariant(int(Yes)); };
         {
@@ -59,7 +66,7 @@ private slots:
 
         // Moving on: refused once, with the cause, and the edit ends.
         clickEvaluation(run, 15);
-        QCOMPARE(dialogs.texts().size(), 1);
+        QTRY_COMPARE(dialogs.texts().size(), 1);
         const QString told = dialogs.texts().first();
         QVERIFY2(told.contains(QStringLiteral("sem permissão")), qPrintable(told));
         QVERIFY2(told.contains(serverSocketFolder() + QStringLiteral(":5432")), qPrintable(told));
@@ -82,6 +89,7 @@ private slots:
         ViewerRun run;
         fillViewerStore(run.fx);
         ReadOnlyRole office(run.fx.home.database()->name());
+        WindowFirst closed(run);
         ScriptedDialogs dialogs;
         dialogs.fallback = [](const DialogCall&) { return QVariant(int(Yes)); };
         {
