@@ -34,6 +34,10 @@ public:
     virtual void reportError(const QString& text);
     // A message waits in the ring because the store refused its journal row.
     virtual void reportStoreHold(const QString& text) { Q_UNUSED(text); }
+    // The lab's server stopped answering with a test waiting on this
+    // station, or answers again and the test is stored. Told without
+    // holding anything up: no modal box, one notice however many outages.
+    virtual void showServerNotice(const QString& text) { Q_UNUSED(text); }
 };
 
 } // namespace zarnel

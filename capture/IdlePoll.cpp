@@ -162,32 +162,45 @@ IdlePoll::Handled IdlePoll::handle(qint64 seq)
 {
     if (journal_ && seq > 0)
         journal_->setCurrent(seq);
+    // A test this message ends, for what is said when the server is back.
+    const CaptureState& before = handler_.state();
+    const bool ends = MessageView(copy_.bytes.data(), copy_.size).type() == EndOfTestMessage && before.TestPending;
+    const int ending = before.test.TestNumber;
     try {
         handler_.handleMessage(copy_.message());
     } catch (const StoreUnreachableError&) {
-        // The test stays in the journal and its end in the ring; told once.
-        CaptureState& state = handler_.state();
-        const int number = state.test.TestNumber;
+        // The test stays in the journal and its end in the ring. Told once,
+        // in a notice that holds nothing up: the next try stores it as soon
+        // as the server answers, whether or not anyone read the notice.
+        const int number = handler_.state().test.TestNumber;
+        holdReason_ = serverUnreachableText(serverName_) + QStringLiteral("; aguardando a conexão");
         if (number != unreachableTold_) {
             unreachableTold_ = number;
-            state.Busy = true;
-            ui_.reportError(QStringLiteral("O servidor de dados não responde; o teste %1 ficou guardado nesta estação "
-                                           "e será gravado quando a conexão voltar.")
-                                .arg(number));
-            state.Busy = false;
+            ui_.showServerNotice(QStringLiteral("%1; o teste %2 ficou guardado nesta estação e será gravado quando a "
+                                                "conexão voltar.")
+                                     .arg(serverUnreachableText(serverName_))
+                                     .arg(number));
         }
         return Handled::Held;
     } catch (const StoreBusyError&) {
+        holdReason_ = storeBusyStatus();
         return Handled::Held;
     } catch (...) {
         ui_.reportError(userErrorText(std::current_exception()));
+    }
+    if (unreachableTold_ != 0 && ends && ending == unreachableTold_) {
+        // The test that waited for the server went in with this message.
+        ui_.showServerNotice(QStringLiteral("O servidor de dados %1 voltou a responder; o teste %2, que ficou guardado "
+                                            "nesta estação, foi gravado.")
+                                 .arg(serverName_)
+                                 .arg(ending));
+        unreachableTold_ = 0;
     }
     return Handled::Done;
 }
 
 void IdlePoll::hold()
 {
-    holdReason_ = storeBusyStatus();
     retryAt_.setRemainingTime(kRetryPauseMs);
     CaptureHeader* h = block_.Header();
     QString status = QStringLiteral("Registros aguardando processamento: ")

@@ -59,6 +59,8 @@ public:
     void setJournal(CaptureJournal* journal) { journal_ = journal; }
     // How resume() tells a test already stored (not owned by the poll).
     void setStoredCheck(StoredCheck check) { storedCheck_ = std::move(check); }
+    // The lab server's host:port, named while it does not answer.
+    void setServerName(const QString& hostPort) { serverName_ = hostPort; }
 
     // Returns true when a message was taken, so the caller can poll again at
     // once while a backlog waits. An error from the handler is passed to
@@ -107,6 +109,7 @@ private:
     QDeadlineTimer retryAt_;
     QString holdReason_;
     int unreachableTold_ = 0; // the test the lost server was told for
+    QString serverName_;
     QElapsedTimer sinceCheck_;
     bool serviceGone_ = false;
     bool draining_ = false;

@@ -7,6 +7,7 @@
 #include "common/TextFormats.h"
 #include "data/DatasetError.h"
 #include "data/Table.h"
+#include "data/WriteCheck.h"
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -337,6 +338,14 @@ void RecordDialog::insertClicked()
         return;
     if (!fieldRulesHold())
         return;
+    // A save bound to fail (the lab's server down, a role that only reads)
+    // is not tried: a failed post would take what was typed with it.
+    const WriteKind kind = table_.state() == DataState::Insert ? WriteKind::Insert : WriteKind::Update;
+    if (const WriteRefusal refused = writeRefusal(table_.store(), table_.def().name, kind)) {
+        dialogs().showMessage(this, QStringLiteral("O registro não foi gravado: %1. O que foi digitado continua na "
+                                                   "janela para ser gravado depois.").arg(refused.text));
+        return;
+    }
     accept();
 }
 

@@ -37,6 +37,11 @@ public:
 
     // Folder chooser (existing folders only); empty when cancelled.
     virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& folder) = 0;
+    // A notice that holds nothing up: shown without waiting for an answer,
+    // with the application's title as caption and an OK that closes it.
+    // Told again while it is still open, the same box takes the new text:
+    // one notice per parent, never a pile of them.
+    virtual void notice(QWidget* parent, const QString& text) = 0;
 
     // Conveniences in the suite's own terms.
     // A plain message box: application title as caption, OK, no icon.

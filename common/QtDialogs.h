@@ -19,6 +19,10 @@ public:
     QString openFile(QWidget* parent, const QString& title, const QString& folder,
                      const QString& filter) override;
     QString chooseFolder(QWidget* parent, const QString& title, const QString& folder) override;
+    void notice(QWidget* parent, const QString& text) override;
+
+    // The object name of the notice box (tests and screenshots find it).
+    static QString noticeName() { return QStringLiteral("aviso"); }
 };
 
 } // namespace zarnel

@@ -69,4 +69,9 @@ QString ScriptedDialogs::chooseFolder(QWidget*, const QString& title, const QStr
     return a.typeId() == QMetaType::QString ? a.toString() : QString();
 }
 
+void ScriptedDialogs::notice(QWidget*, const QString& text)
+{
+    calls_.append(DialogCall{DialogCall::Notice, QString(), text, QString(), MsgIcon::Warning, Ok});
+}
+
 } // namespace zarnel

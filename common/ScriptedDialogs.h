@@ -9,7 +9,7 @@
 namespace zarnel {
 
 struct DialogCall {
-    enum Kind { Message, Input, SaveFile, OpenFile, ChooseFolder } kind = Message;
+    enum Kind { Message, Input, SaveFile, OpenFile, ChooseFolder, Notice } kind = Message;
     QString caption;
     QString text;        // message text or input prompt
     QString defaultText; // input default / proposed file name
@@ -43,6 +43,8 @@ public:
     QString openFile(QWidget* parent, const QString& title, const QString& folder,
                      const QString& filter) override;
     QString chooseFolder(QWidget* parent, const QString& title, const QString& folder) override;
+    // Recorded (kind Notice); takes no answer and never waits.
+    void notice(QWidget* parent, const QString& text) override;
 
 private:
     QVariant next(const DialogCall& c);

@@ -1,4 +1,5 @@
 #include "EvaluationTables.h"
+#include "LabName.h"
 #include "Schema.h"
 #include "TableRules.h"
 #include "common/ProgramFolder.h"
@@ -13,9 +14,18 @@ QString EvaluationTables::fileNameIn(const QString& folder)
 
 std::unique_ptr<Store> EvaluationTables::openStore(const QString& folder)
 {
-    if (const auto server = configuredServerAddress())
-        return std::make_unique<Store>(*server, folder.isEmpty() ? programFolder() : folder, schema::all());
-    return std::make_unique<Store>(fileNameIn(folder), schema::all());
+    return openStore(StorePlace::configured(folder));
+}
+
+std::unique_ptr<Store> EvaluationTables::openStore(const StorePlace& place)
+{
+    if (place.server) {
+        auto store = std::make_unique<Store>(*place.server, place.folder.isEmpty() ? programFolder() : place.folder,
+                                             schema::all());
+        ensureLabNameTable(*store);
+        return store;
+    }
+    return std::make_unique<Store>(fileNameIn(place.folder), schema::all());
 }
 
 EvaluationTables::EvaluationTables(const QString& folder, bool linkDetail, QObject* parent)
@@ -24,7 +34,12 @@ EvaluationTables::EvaluationTables(const QString& folder, bool linkDetail, QObje
 }
 
 EvaluationTables::EvaluationTables(const QString& folder, bool linkDetail, const Setup& setup, QObject* parent)
-    : QObject(parent), store_(openStore(folder))
+    : EvaluationTables(StorePlace::configured(folder), linkDetail, setup, parent)
+{
+}
+
+EvaluationTables::EvaluationTables(const StorePlace& place, bool linkDetail, const Setup& setup, QObject* parent)
+    : QObject(parent), store_(openStore(place))
 {
     protocolos_ = new Table(*store_, schema::protocolos(), this);
     grupos_ = new Table(*store_, schema::grupos(), this);

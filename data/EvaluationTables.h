@@ -21,6 +21,10 @@ public:
     // read once, as the program shows them.
     using Setup = std::function<void(EvaluationTables&)>;
     EvaluationTables(const QString& folder, bool linkDetail, const Setup& setup, QObject* parent = nullptr);
+    // The store at place, whatever the environment or the settings say
+    // (tools and tests name theirs on their command line).
+    explicit EvaluationTables(const StorePlace& place, bool linkDetail = true, const Setup& setup = Setup(),
+                              QObject* parent = nullptr);
     ~EvaluationTables() override;
 
     Store& store() { return *store_; }
@@ -54,6 +58,7 @@ public:
     // program folder by default), which is also the station's own folder for
     // its journal and work files. Throws StoreError.
     static std::unique_ptr<Store> openStore(const QString& folder);
+    static std::unique_ptr<Store> openStore(const StorePlace& place);
     // Every open table re-reads the store now or when its edit ends (after a
     // recording or a rolled-back transaction).
     void storeChanged();

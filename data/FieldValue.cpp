@@ -103,7 +103,9 @@ bool coerce(const FieldDef& f, const QVariant& v, QVariant& out)
         return true;
     }
     case FieldType::Text: {
-        QString s = v.toString();
+        // A NUL pasted from another program is invisible, and a server
+        // cannot hold it in a text: it never reaches a field.
+        QString s = v.toString().remove(QChar(u'\0'));
         if (f.size > 0 && s.size() > f.size) {
             s.truncate(f.size);
             // Never half a character: a pair cut in two loses its first half too.
@@ -115,7 +117,7 @@ bool coerce(const FieldDef& f, const QVariant& v, QVariant& out)
         return true;
     }
     case FieldType::Memo: {
-        const QString s = wholeCharacters(v.toString());
+        const QString s = wholeCharacters(v.toString().remove(QChar(u'\0')));
         out = s.isEmpty() ? QVariant() : QVariant(s);
         return true;
     }

@@ -1,6 +1,7 @@
 // The Store's PostgreSQL side: connecting, checking and creating the tables
 // on the server, the session, change detection and the backup into a
 // SQLite file. The SQLite side stays in Store.cpp.
+#include "ConnectFailure.h"
 #include "ProtocolSeed.h"
 #include "ServerLink.h"
 #include "SqlErrorText.h"
@@ -87,22 +88,6 @@ QString quoteOption(const QString& v)
     out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     out.replace(QLatin1Char('\''), QStringLiteral("\\'"));
     return QLatin1Char('\'') + out + QLatin1Char('\'');
-}
-
-// libpq's English text of a failed login, read for its cause only.
-QString connectFailureText(const QSqlError& e)
-{
-    const QString t = e.text().toLower();
-    if (t.contains(QLatin1String("authentication")) || t.contains(QLatin1String("password"))
-        || t.contains(QLatin1String("pg_hba.conf")) || (t.contains(QLatin1String("role")) && t.contains(QLatin1String("does not exist")))
-        || t.contains(QLatin1String("permission denied")))
-        return QStringLiteral("o servidor recusou o acesso desta estação (usuário, senha no arquivo de senhas ou "
-                              "permissão do servidor). Peça ao responsável pelo servidor para liberar o acesso.");
-    if (t.contains(QLatin1String("database")) && t.contains(QLatin1String("does not exist")))
-        return QStringLiteral("o banco de dados não existe no servidor. Peça ao responsável pelo servidor para criá-lo.");
-    if (t.contains(QLatin1String("ssl")))
-        return QStringLiteral("a conexão segura (SSL) com o servidor falhou; verifique o parâmetro sslmode e os certificados.");
-    return QStringLiteral("o servidor de dados não responde. Verifique a rede e se o servidor está ligado.");
 }
 
 QString refusedAsOlder(const QString& what)
@@ -210,6 +195,8 @@ qint64 ServerLink::othersVersion()
 
 // ---- Store on a server -------------------------------------------------------
 
+QString Store::serverHostPort() const { return server_ ? server_->address().hostPort() : QString(); }
+
 Store::Store(const ServerAddress& server, const QString& localFolder, const QList<TableDef>& tables, int busyTimeoutMs)
     : fileName_(server.display())
     , connection_(QStringLiteral("zarnel-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
@@ -263,7 +250,7 @@ QString Store::openServer(const QList<TableDef>& tables)
         options << QStringLiteral("application_name=zarnel");
     db.setConnectOptions(options.join(QLatin1Char(';')));
     if (!db.open())
-        return connectFailureText(db.lastError());
+        return connectFailureText(db.lastError().text(), a.hostPort());
     setUpSession();
 
     QSqlQuery q(db);

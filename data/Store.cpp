@@ -388,7 +388,7 @@ void Store::begin(int busyWaitMs)
         // No store-wide write lock on a server: rows lock as they are
         // written, and a short wait bounds how long one may be waited for.
         if (!reachable())
-            throw StoreUnreachableError(QStringLiteral("O servidor de dados \"%1\" não responde.").arg(fileName_));
+            throw StoreUnreachableError(serverUnreachableText(serverHostPort()) + QLatin1Char('.'));
         QSqlQuery q(db());
         if (!q.exec(QStringLiteral("BEGIN")))
             throwServerFailure(q.lastError(), QStringLiteral("Não foi possível gravar no banco de dados \"%1\": %2"));
@@ -429,7 +429,7 @@ void Store::probeWriteLock(int busyWaitMs)
     if (server_) {
         // Nothing store-wide to wait for; only whether the server answers.
         if (!reachable())
-            throw StoreUnreachableError(QStringLiteral("O servidor de dados \"%1\" não responde.").arg(fileName_));
+            throw StoreUnreachableError(serverUnreachableText(serverHostPort()) + QLatin1Char('.'));
         return;
     }
     begin(busyWaitMs);
@@ -568,5 +568,10 @@ bool Store::backupTo(const QString& target, QString* error,
 }
 
 QString storeBusyText() { return QStringLiteral("Aguardando o banco de dados, em uso por outro programa"); }
+
+QString serverUnreachableText(const QString& hostPort)
+{
+    return QStringLiteral("O servidor de dados %1 não responde").arg(hostPort);
+}
 
 } // namespace zarnel

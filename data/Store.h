@@ -41,6 +41,9 @@ public:
 class ServerLink;
 // What a window says while it waits for another program's lock.
 QString storeBusyText();
+// What is said of a server that does not answer; hostPort as
+// ServerAddress::hostPort gives it.
+QString serverUnreachableText(const QString& hostPort);
 
 class Store {
 public:
@@ -71,6 +74,8 @@ public:
     const QString& fileName() const { return fileName_; }
     const QString& connectionName() const { return connection_; }
     bool isServer() const { return server_ != nullptr; }
+    // The server's host:port for messages; empty for a file.
+    QString serverHostPort() const;
     Durability durability() const { return durability_; }
     // The station's own data folder (the file's folder on SQLite).
     const QString& localFolder() const { return localFolder_; }

@@ -26,19 +26,31 @@ QString ServerAddress::value(const QString& key) const
     return QString();
 }
 
-QString ServerAddress::display() const
+QString ServerAddress::hostPort() const
 {
+    // libpq's own defaults: its environment, then the local server.
     QString host = value(QStringLiteral("host"));
     if (host.isEmpty())
         host = value(QStringLiteral("hostaddr"));
+    const QString service = value(QStringLiteral("service"));
+    if (host.isEmpty() && !service.isEmpty())
+        return QStringLiteral("serviço %1").arg(service);
     if (host.isEmpty())
-        host = QStringLiteral("localhost");
+        host = qEnvironmentVariable("PGHOST", QStringLiteral("localhost"));
+    QString port = value(QStringLiteral("port"));
+    if (port.isEmpty())
+        port = qEnvironmentVariable("PGPORT", QStringLiteral("5432"));
+    return host + QLatin1Char(':') + port;
+}
+
+QString ServerAddress::display() const
+{
     const QString service = value(QStringLiteral("service"));
     QString db = value(QStringLiteral("dbname"));
     if (db.isEmpty() && !service.isEmpty())
         return QStringLiteral("serviço %1").arg(service);
     const QString user = value(QStringLiteral("user"));
-    return QStringLiteral("postgresql://%1%2/%3").arg(user.isEmpty() ? QString() : user + QLatin1Char('@'), host, db);
+    return QStringLiteral("postgresql://%1%2/%3").arg(user.isEmpty() ? QString() : user + QLatin1Char('@'), hostPort(), db);
 }
 
 std::optional<ServerAddress> parseServerAddress(const QString& setting)
@@ -78,6 +90,13 @@ std::optional<ServerAddress> parseServerAddress(const QString& setting)
     if (a.value(QStringLiteral("dbname")).isEmpty() && a.value(QStringLiteral("service")).isEmpty())
         throw refused(QStringLiteral("falta o nome do banco de dados (por exemplo postgresql://estacao1@servidor/zarnel)."));
     return a;
+}
+
+StorePlace StorePlace::configured(const QString& folder) { return {folder, configuredServerAddress()}; }
+
+StorePlace StorePlace::named(const QString& folder, const QString& address)
+{
+    return {folder, parseServerAddress(address)};
 }
 
 std::optional<ServerAddress> configuredServerAddress()

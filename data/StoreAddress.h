@@ -16,8 +16,27 @@ struct ServerAddress {
     // The connection parameters as libpq reads them, password excluded.
     QList<QPair<QString, QString>> params;
     QString value(const QString& key) const;
-    // For messages: user@host/database, never a secret.
+    // For messages: postgresql://user@host:port/database, never a secret.
     QString display() const;
+    // For messages: host:port (libpq's defaults filled in).
+    QString hostPort() const;
+};
+
+// Where a store is: zarnel.db in folder, or the server when one is named
+// (folder then holds the station's own journal and work files). Empty
+// folder: the program folder.
+struct StorePlace {
+    QString folder;
+    std::optional<ServerAddress> server;
+
+    // The programs' choice: the server ZARNEL_DATABASE names (environment,
+    // else the settings file), or the file in folder. Throws StoreError.
+    static StorePlace configured(const QString& folder);
+    // The file in folder, whatever the environment or the settings say.
+    static StorePlace file(const QString& folder) { return {folder, std::nullopt}; }
+    // A tool's command line: the server when address is not empty, else the
+    // file in folder. Throws StoreError for an address that cannot be used.
+    static StorePlace named(const QString& folder, const QString& address);
 };
 
 // The setting's name (environment and settings file).

@@ -71,6 +71,7 @@ public:
     QString saveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
     QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+    void notice(QWidget*, const QString&) override {}
 
     QStringList refusals;
 

@@ -31,6 +31,7 @@
 #include "common/ProgramFolder.h"
 #include "common/Settings.h"
 #include "data/EvaluationTables.h"
+#include "data/LabName.h"
 #include "data/OddValueBox.h"
 #include "data/Store.h"
 #include "tmap.h"
@@ -145,6 +146,7 @@ bool TForm1::FormCreate()
     poll_ = std::make_unique<IdlePoll>(*block_, *handler_, *this);
     poll_->setJournal(journal_.get());
     poll_->setStoredCheck([this](const TestBuffer& t) { return recorder_->storedAs(t); });
+    poll_->setServerName(tables_->store().serverHostPort());
     // 8.
     if (!block_->Existed()) {
         dialogs().showMessage(this, QStringLiteral("A captura do sensor de plixeiras não está em execução.\n"
@@ -249,6 +251,8 @@ void TForm1::stopCapture()
 
 QWidget* TForm1::dialogParent() const { return const_cast<TForm1*>(this); }
 
+void TForm1::showServerNotice(const QString& text) { dialogs().notice(this, text); }
+
 // ---- CaptureHost -------------------------------------------------------
 
 void TForm1::openCapturePicker()
@@ -272,10 +276,15 @@ void TForm1::Usuarios1Click() { openAthleteCatalogue(*tables_, search_, this); }
 
 void TForm1::Laboratrio1Click()
 {
-    const QString current = Settings::read(QStringLiteral("Laboratorio"));
+    // On a lab's server the name is the lab's (LabName.h).
+    const QString current = readLabName(tables_->store());
     const auto answer = dialogs().input(this, QStringLiteral("Confirmação de Parâmetros"),
                                         QStringLiteral("Nome do Laboratório:"), current);
-    Settings::write(QStringLiteral("Laboratorio"), answer.value_or(current));
+    try {
+        writeLabName(tables_->store(), answer.value_or(current));
+    } catch (const StoreError& e) {
+        dialogs().showError(this, e.text());
+    }
 }
 
 void TForm1::Capturar1Click()
@@ -476,8 +485,9 @@ void TForm1::recordPendingAtClose()
     if (pending && dialogs().ask(this, QStringLiteral("Deseja salvar este teste?")) == No)
         t.TestNumber = 0;
     if (t.TestNumber != 0) {
+        const int number = t.TestNumber;
         t.TestNumber += kPendingBonus;
-        recorder_->recordTestOrKeep(this);
+        recorder_->recordTestOrKeep(this, TestRecorder::WhenBusy::Ask, number);
     }
     // The service may still send the rest of that test; it must not come
     // back at the next start as an evaluation of its own (the journal keeps

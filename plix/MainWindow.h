@@ -145,6 +145,7 @@ public:
     void clearDeferredStop() override;
     void stopCapture() override;
     QWidget* dialogParent() const override;
+    void showServerNotice(const QString& text) override;
 
     // CaptureHost
     QWidget* hostWindow() override { return this; }

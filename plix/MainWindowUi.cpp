@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "ToolbarIcons.h"
 #include "charts/ChartCanvas.h"
+#include "data/EvaluationTables.h"
 #include <QAction>
 #include <QLabel>
 #include <QMenuBar>
@@ -188,6 +189,10 @@ void TForm1::buildClientArea()
     statusLabel_ = new QLabel(sb);
     statusLabel_->setObjectName(QStringLiteral("sbPanel"));
     sb->addWidget(statusLabel_, 1);
+    // Which store this program works on: a lab's server or the file.
+    auto* store = new QLabel(QStringLiteral("Banco de dados: %1").arg(tables_->store().fileName()), sb);
+    store->setObjectName(QStringLiteral("sbBanco"));
+    sb->addPermanentWidget(store);
     setStatusBar(sb);
 }
 

@@ -15,6 +15,7 @@
 #include "data/OddValueBox.h"
 #include "data/Table.h"
 #include "data/TableRules.h"
+#include "data/WriteCheck.h"
 #include "data/WriteLockWait.h"
 #include "data/Store.h"
 #include <QClipboard>
@@ -148,6 +149,7 @@ TForm1::TForm1(const QString& folder, QWidget* parent)
     m.afterScroll = [this](Table&) { mavalAfterScroll(); };
     // The viewer's question comes before the store's own rules.
     m.beforePost = [this, rule = m.beforePost](Table& t) {
+        dropEditWithoutPermission();
         mavalBeforePost();
         if (rule)
             rule(t);
@@ -499,6 +501,9 @@ bool TForm1::FormCloseQuery()
             m.post();
         } catch (const PostAborted&) {
             return false;
+        } catch (const ObservationDropped& e) {
+            // Said once; nothing is left to save, so the close goes on.
+            dialogs().showError(this, e.text());
         } catch (const DatasetError& e) {
             dialogs().showError(this, e.text());
             return false;
@@ -553,6 +558,19 @@ void TForm1::mavalAfterScroll()
 void TForm1::savalAfterScroll(int milliseconds)
 {
     reacao->setText(QString::number(milliseconds).rightJustified(9, QLatin1Char(' ')));
+}
+
+void TForm1::dropEditWithoutPermission()
+{
+    // An office PC's role only reads: its save could never succeed, so the
+    // edit ends here instead of coming back with every move.
+    const WriteRefusal refused = writeRefusal(maval().store(), maval().def().name, WriteKind::Update);
+    if (refused.why != WriteRefusal::NoPermission)
+        return;
+    DBMemo1->document()->setModified(false);
+    maval().cancel();
+    throw ObservationDropped(QStringLiteral("A observação não foi gravada: %1. A alteração foi descartada.")
+                                 .arg(refused.text));
 }
 
 void TForm1::mavalBeforePost()

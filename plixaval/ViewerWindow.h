@@ -29,6 +29,13 @@ class Table;
 
 namespace viewer {
 
+// An observation this station may not save (a read-only role on the
+// server): the edit was dropped and the text says so, once.
+class ObservationDropped : public DatasetError {
+public:
+    using DatasetError::DatasetError;
+};
+
 // A post refused by the user: nothing is stored and nothing more is said.
 class PostAborted : public DatasetError {
 public:
@@ -61,6 +68,9 @@ public:
     void avalAfterScroll();
     void mavalAfterScroll();
     void mavalBeforePost();
+    // Drops the edit with ObservationDropped when this station may not
+    // write evaluations.
+    void dropEditWithoutPermission();
     void savalAfterScroll(int milliseconds);
     void DBGrid3TitleClick(int column);
     void DBGrid4TitleClick(int column);

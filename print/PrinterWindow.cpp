@@ -7,7 +7,7 @@
 #include "common/FileVersion.h"
 #include "common/Guard.h"
 #include "common/ProgramFolder.h"
-#include "common/Settings.h"
+#include "data/LabName.h"
 #include "data/DBGrid.h"
 #include "data/OddValueBox.h"
 #include "spreadsheet/CriteriaGrid.h"
@@ -136,7 +136,8 @@ void TForm1::FormCreate()
     if (!QFileInfo::exists(stubPath))
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 
-    LaboratoryName = Settings::read(QStringLiteral("Laboratorio"));
+    // The lab's own name on a server, the PC's setting on a file store.
+    LaboratoryName = readLabName(td_.store());
 
     const QString title = versionTitle(QStringLiteral("Zarnel Printer"));
     QApplication::setApplicationName(title);

@@ -8,7 +8,7 @@ $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
   cmake g++ make pkg-config git ccache \
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite libqt6sql6-psql libqt6opengl6-dev libgl-dev \
-  libpq-dev postgresql \
+  libpq-dev postgresql openssl \
   qt6-translations-l10n \
   libjpeg-dev libsqlite3-dev libxcb1-dev libxcb-xfixes0-dev fonts-liberation \
   libgsl-dev \

@@ -13,11 +13,13 @@ state=$2
 bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 [ -x "$bindir/initdb" ] || { echo "PostgreSQL não instalado (pacote postgresql)" >&2; exit 1; }
 
+# From the root folder: the server cannot start from a working folder its
+# user may not enter, or one already removed (a test's own).
 as_server() {
     if [ "$(id -u)" -eq 0 ]; then
-        runuser -u nobody -- "$@"
+        (cd / && runuser -u nobody -- "$@")
     else
-        "$@"
+        (cd / && "$@")
     fi
 }
 

@@ -1,5 +1,6 @@
 // Decoding and assembling capture messages headless, and the trip of a
 // message through the ring of a real block.
+#include "OwnStores.h"
 #include "CaptureJournal.h"
 #include "CaptureUi.h"
 #include "IdlePoll.h"
@@ -146,6 +147,9 @@ BENCHMARK(BM_TakeMessage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Only the bench's own stores and settings (OwnStores.h).
+    QTemporaryDir settings;
+    bench::ownStoresOnly(settings.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,4 +1,5 @@
 // The dataset layer against raw statements, and opening a large store.
+#include "OwnStores.h"
 #include "FixtureStores.h"
 #include "data/EvaluationTables.h"
 #include "data/Schema.h"
@@ -274,6 +275,9 @@ void walkWithDetailsRaw(benchmark::State& state, int evaluations)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Only the bench's own stores and settings (OwnStores.h).
+    QTemporaryDir settings;
+    bench::ownStoresOnly(settings.path());
     benchmark::Initialize(&argc, argv);
     // The 1M cases make (or copy, see FixtureStores.h) a store of about
     // 800 MB; walking every split of it is left to 100k.

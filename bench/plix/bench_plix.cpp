@@ -1,6 +1,7 @@
 // The idle poll of plix's main window: CPU spent while nothing waits, and
 // how soon a message written by the capture service is taken. The main
 // window runs in this process (offscreen) with a capture period active.
+#include "OwnStores.h"
 #include "MainWindow.h"
 #include "MessageEncoder.h"
 #include "ServiceBlock.h"
@@ -161,6 +162,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Only the bench's own stores and settings (OwnStores.h).
+    QTemporaryDir settings;
+    bench::ownStoresOnly(settings.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

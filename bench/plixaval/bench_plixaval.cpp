@@ -1,6 +1,7 @@
 // The viewer's two everyday moves: another evaluation (splits refreshed, the
 // RAST work table rebuilt, the graph redrawn) and another athlete in a large
 // store (100,000 and 1,000,000 evaluations).
+#include "OwnStores.h"
 #include "FixtureGenerator.h"
 #include "RastWorkTable.h"
 #include "ViewerWindow.h"
@@ -197,6 +198,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Only the bench's own stores and settings (OwnStores.h).
+    QTemporaryDir settings;
+    bench::ownStoresOnly(settings.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 // The sprint profile: every evaluation of a large store through the tool,
 // one fit alone, and the viewer with its "Perfil" page shown while the user
 // moves to another evaluation or athlete.
+#include "OwnStores.h"
 #include "FixtureGenerator.h"
 #include "ProfilePage.h"
 #include "SprintModel.h"
@@ -144,6 +145,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Only the bench's own stores and settings (OwnStores.h).
+    QTemporaryDir settings;
+    bench::ownStoresOnly(settings.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,4 +1,5 @@
 // Report packages, the viewer's PDF of a large package, lists and exports.
+#include "OwnStores.h"
 #include "data/Store.h"
 #include "data/Schema.h"
 #include "data/Table.h"
@@ -263,6 +264,9 @@ BENCHMARK(BM_Export1M)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // Only the bench's own stores and settings (OwnStores.h).
+    QTemporaryDir settings;
+    bench::ownStoresOnly(settings.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

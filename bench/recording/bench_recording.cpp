@@ -3,6 +3,7 @@
 // cluster the bench starts itself; the *Pg benchmarks are skipped with a
 // message when the server's programs are not installed). The recording
 // clears the test's messages from the capture journal, as it does in plix.
+#include "OwnStores.h"
 #include "BenchServer.h"
 #include "CaptureJournal.h"
 #include "CaptureLayout.h"
@@ -69,14 +70,12 @@ using bench::BenchServer;
 BenchServer* gServer = nullptr; // the run's cluster, set up in main
 
 // The store a benchmark works on: the SQLite file in a fresh folder, or the
-// bench's server database (ZARNEL_DATABASE while it is opened).
+// bench's own server database.
 struct BenchStore {
     explicit BenchStore(bool server)
     {
-        if (server)
-            qputenv("ZARNEL_DATABASE", gServer->address(QStringLiteral("bench")).toLocal8Bit());
-        db = std::make_unique<EvaluationTables>(dir.path());
-        qunsetenv("ZARNEL_DATABASE");
+        db = std::make_unique<EvaluationTables>(
+            server ? StorePlace::named(dir.path(), gServer->address(QStringLiteral("bench"))) : StorePlace::file(dir.path()));
     }
     QTemporaryDir dir;
     std::unique_ptr<EvaluationTables> db;
@@ -182,6 +181,9 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Only the bench's own stores and settings (OwnStores.h).
+    QTemporaryDir settings;
+    bench::ownStoresOnly(settings.path());
     benchmark::Initialize(&argc, argv);
     BenchServer server;
     server.createDatabase(QStringLiteral("bench"));

@@ -2,6 +2,8 @@
 // own handlers: opening, a criterion, the ">" key, the averages and a
 // deletion. The window reads its actions' columns in the background as it
 // opens; the first iteration of an action may wait for that read.
+#include "OwnStores.h"
+#include <QTemporaryDir>
 #include "FixtureStores.h"
 #include "catalogues/SearchState.h"
 #include "common/ScriptedDialogs.h"
@@ -171,6 +173,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Only the bench's own stores and settings (OwnStores.h).
+    QTemporaryDir settings;
+    bench::ownStoresOnly(settings.path());
     benchmark::Initialize(&argc, argv);
     using Action = void (*)(benchmark::State&, int);
     const std::pair<const char*, Action> actions[] = {

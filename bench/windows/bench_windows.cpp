@@ -61,6 +61,8 @@ FixtureStore& storeOf(int evaluations, bool server)
         s = std::make_unique<FixtureStore>();
         s->path = s->dir.path();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // Only the bench's own stores: a lab PC's server is never filled.
+        env.remove(QStringLiteral("ZARNEL_DATABASE"));
         if (server) {
             const QString db = QStringLiteral("janelas%1").arg(evaluations);
             if (!gServer || !gServer->createDatabase(db)) {
@@ -68,7 +70,6 @@ FixtureStore& storeOf(int evaluations, bool server)
                 return *s;
             }
             s->server = gServer->address(db);
-            env.insert(QStringLiteral("ZARNEL_DATABASE"), s->server);
         }
         const QString kept = server ? QString() : qEnvironmentVariable("ZARNEL_BENCH_STORES");
         if (!kept.isEmpty()) {
@@ -83,8 +84,10 @@ FixtureStore& storeOf(int evaluations, bool server)
         gen.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();
-        gen.start(besideMe(FIXTURE_GEN), {QStringLiteral("-d"), s->path, QStringLiteral("-n"),
-                                                 QString::number(evaluations)});
+        QStringList genArgs{QStringLiteral("-d"), s->path, QStringLiteral("-n"), QString::number(evaluations)};
+        if (server)
+            genArgs << QStringLiteral("--database") << s->server;
+        gen.start(besideMe(FIXTURE_GEN), genArgs);
         if (!gen.waitForFinished(-1) || gen.exitStatus() != QProcess::NormalExit || gen.exitCode() != 0)
             s->error = QStringLiteral("fixture-gen failed: ") + QString::fromLocal8Bit(gen.readAllStandardError());
         s->seconds = double(t.nsecsElapsed()) / 1e9;
@@ -119,8 +122,7 @@ Opening open(const char* program, const QStringList& args, const FixtureStore& s
     env.insert(QStringLiteral("ZARNEL_STARTUP_WAIT_MS"), QStringLiteral("0"));
     env.insert(QStringLiteral("ZARNEL_SHM_SUFFIX"), QStringLiteral("-benchwin%1-%2").arg(::getpid()).arg(++runs));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    if (!store.server.isEmpty())
-        env.insert(QStringLiteral("ZARNEL_DATABASE"), store.server);
+    env.remove(QStringLiteral("ZARNEL_DATABASE"));
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -128,7 +130,9 @@ Opening open(const char* program, const QStringList& args, const FixtureStore& s
     std::optional<double> clickMs;
     QElapsedTimer t;
     t.start();
-    child.start(besideMe(program), args);
+    // The child's store: the folder above, or the server named here.
+    child.start(besideMe(program),
+                store.server.isEmpty() ? args : args + QStringList{QStringLiteral("--database"), store.server});
     bool shown = false;
     while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
         if (!child.canReadLine() && !child.waitForReadyRead(600000) && child.state() != QProcess::NotRunning) {

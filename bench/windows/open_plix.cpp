@@ -11,6 +11,7 @@
 // window is painted that read ends (what a user who acts at once waits at
 // most), "column_ready_ms" the same after another column is selected; the
 // actions are timed after it, as a user reaches them.
+#include "ChildStore.h"
 #include "MainWindow.h"
 #include "PlixApp.h"
 #include "WindowProbe.h"
@@ -115,6 +116,11 @@ int main(int argc, char** argv)
     const bool actions = argc > 1 && std::strcmp(argv[1], "actions") == 0;
     const bool sheet = actions || (argc > 1 && std::strcmp(argv[1], "spreadsheet") == 0);
     GuardedApplication app(argc, argv);
+    {
+        // The store of ZARNEL_HOME, or the server --database names: nothing else.
+        QStringList args = QCoreApplication::arguments();
+        test::configureProgramStore(test::takeDatabaseArgument(args));
+    }
     bench::answerEverythingNo();
     QElapsedTimer click;
 

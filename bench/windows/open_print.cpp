@@ -4,6 +4,7 @@
 // title until the criterion dialog shows, and its answer until the grid is
 // re-read and painted. Each step is reported in ms; "click_ms" is the
 // longest of them.
+#include "ChildStore.h"
 #include "print/PrinterApp.h"
 #include "print/PrinterWindow.h"
 #include "WindowProbe.h"
@@ -125,6 +126,11 @@ int main(int argc, char** argv)
 {
     const bool select = argc > 1 && std::strcmp(argv[1], "select") == 0;
     GuardedApplication app(argc, argv);
+    {
+        // The store of ZARNEL_HOME, or the server --database names: nothing else.
+        QStringList args = QCoreApplication::arguments();
+        test::configureProgramStore(test::takeDatabaseArgument(args));
+    }
     bench::answerEverythingNo();
     bench::WindowProbe probe([](QWidget* w) { return qobject_cast<TForm1*>(w) != nullptr; },
                              [select](QWidget* w) {

@@ -6,6 +6,8 @@
 #include "TfrmCapturando.h"
 #include "common/Dialogs.h"
 #include "common/Settings.h"
+#include "data/EvaluationTables.h"
+#include "data/LabName.h"
 #include <QTimer>
 #include <exception>
 
@@ -57,7 +59,10 @@ void CaptureControl::start()
     QWidget* parent = host_.hostWindow();
 
     flags_.clear();
-    labName_ = Settings::read(kLab);
+    // On a lab's server the laboratory's name is the lab's (LabName.h).
+    Store& store = recorder_.tables().store();
+    const std::optional<QString> kept = serverLabName(store);
+    labName_ = kept ? *kept : Settings::read(kLab);
     QString evaluator = Settings::read(kEvaluator);
 
     if (const auto a = dialogs().input(parent, kParams, QStringLiteral("Nome do Avaliador:"), evaluator))
@@ -65,9 +70,16 @@ void CaptureControl::start()
     recorder_.evaluatorName = evaluator;
     Settings::write(kEvaluator, evaluator);
 
-    if (labName_.isEmpty()) {
+    const bool asked = labName_.isEmpty();
+    if (asked)
         labName_ = dialogs().input(parent, kParams, QStringLiteral("Nome do Laboratório:"), QString()).value_or(QString());
-        Settings::write(kLab, labName_);
+    // A name only this PC had becomes the lab's once a station confirms it.
+    if (asked || (store.isServer() && !kept)) {
+        try {
+            writeLabName(store, labName_);
+        } catch (const StoreError& e) {
+            dialogs().showError(parent, e.text());
+        }
     }
 
     // A mark left by a cancel during the stop of the previous period must
@@ -115,11 +127,15 @@ void CaptureControl::recordPendingAtStop()
     if (state_.TestPending && t.TestNumber != 0) {
         QWidget* parent = host_.hostWindow();
         if (dialogs().ask(parent, QStringLiteral("Deseja salvar este teste?")) == Yes) {
+            const int number = t.TestNumber;
             t.TestNumber += kPendingBonus;
-            recorder_.recordTestOrKeep(parent);
+            recorder_.recordTestOrKeep(parent, TestRecorder::WhenBusy::Ask, number);
         }
-        // The service may still be sending the rest of this test.
-        state_.SetAside = true;
+        // The service may still be sending the rest of this test. A test
+        // kept for the next start is not: its journalled messages rebuild it
+        // then, and set aside they would be dropped as a cut test's rest.
+        if (!state_.KeptForRetry)
+            state_.SetAside = true;
     }
     t.TestNumber = 0;
     state_.TestPending = false;

@@ -276,7 +276,7 @@ bool TestRecorder::recordTest(QWidget* parent, WhenBusy busy)
 
 namespace zarnel {
 
-bool TestRecorder::recordTestOrKeep(QWidget* parent, WhenBusy busy)
+bool TestRecorder::recordTestOrKeep(QWidget* parent, WhenBusy busy, int knownAs)
 {
     for (;;) {
         QString reason;
@@ -291,16 +291,24 @@ bool TestRecorder::recordTestOrKeep(QWidget* parent, WhenBusy busy)
         } catch (const DatasetError& e) {
             reason = e.text();
         }
-        // A server gone in the middle: held as a busy store, not asked about.
-        if (busy == WhenBusy::Hold && !tables_.store().reachable())
-            throw StoreUnreachableError(reason);
+        // A server gone in the middle: held as a busy store, not asked
+        // about; when asked, the cause is the server, whatever statement
+        // met it first.
+        Store& store = tables_.store();
+        if (store.isServer() && !store.reachable()) {
+            if (busy == WhenBusy::Hold)
+                throw StoreUnreachableError(reason);
+            reason = serverUnreachableText(store.serverHostPort()) + QLatin1Char('.');
+        }
         const int number = state_.test.TestNumber;
+        const QString which = knownAs > 0 && knownAs != number
+            ? QStringLiteral("O teste %1 (avaliação %2) não foi gravado").arg(knownAs).arg(number)
+            : QStringLiteral("O teste %1 não foi gravado").arg(number);
         const MsgButton a = dialogs().message(
             parent, QStringLiteral("Atenção"),
-            QStringLiteral("O teste %1 não foi gravado: %2\n\nO teste continua guardado. Tentar gravar novamente?\n"
+            QStringLiteral("%1: %2\n\nO teste continua guardado. Tentar gravar novamente?\n"
                            "(Não: a captura é interrompida e o teste será gravado quando ela for iniciada de novo.)")
-                .arg(number)
-                .arg(reason),
+                .arg(which, reason),
             MsgIcon::Warning, Yes | No);
         if (a == Yes)
             continue;

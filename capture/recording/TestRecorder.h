@@ -27,6 +27,8 @@ public:
     TestRecorder(EvaluationTables& tables, CaptureState& state, RecordingFlags& flags)
         : tables_(tables), state_(state), flags_(flags) {}
 
+    EvaluationTables& tables() { return tables_; }
+
     // Capture-period settings.
     QString evaluatorName;
     bool confirmEachTest = false;
@@ -54,8 +56,11 @@ public:
     // say) the user is asked to try again, naming the test. A No keeps the
     // test in the journal, unstored, and stops the capture; the next capture
     // start stores it. Never drops the test. With Hold a busy store is not
-    // asked about: StoreBusyError goes to the caller.
-    bool recordTestOrKeep(QWidget* parent = nullptr, WhenBusy busy = WhenBusy::Ask);
+    // asked about: StoreBusyError goes to the caller. knownAs: the number
+    // the user knows a test by that is stored under another (a test set
+    // aside at a stop or close goes in as its number + 100000); 0 when the
+    // same.
+    bool recordTestOrKeep(QWidget* parent = nullptr, WhenBusy busy = WhenBusy::Ask, int knownAs = 0);
 
     // Whether test is stored already, exactly as it is (splits and times):
     // under its number or, saved at a close, under its number + 100000.

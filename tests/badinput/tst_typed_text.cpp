@@ -1,7 +1,8 @@
 // Texts typed (or pasted) into bound edits: 10 KB, NUL characters and
 // UTF-16 that is not valid (a lone surrogate). What is stored is what the
-// edit shows after it wrote the field, cut to the field's size, and reads
-// back the same from the store; nothing throws.
+// edit shows after it wrote the field: the text without its NULs (which a
+// server cannot hold), cut to the field's size; it reads back the same from
+// the store, and nothing throws.
 #include "TestStore.h"
 #include "data/DBEdit.h"
 #include "data/Table.h"
@@ -23,9 +24,10 @@ QString oddText(int size)
 }
 
 // What the store keeps of a text: a lone surrogate cannot be written as
-// UTF-8 and comes back as the replacement character.
+// UTF-8 and comes back as the replacement character; a NUL is dropped.
 QString asStored(QString t)
 {
+    t.remove(QChar(0));
     for (QChar& c : t)
         if (c.isSurrogate())
             c = QChar(QChar::ReplacementCharacter);
@@ -43,11 +45,10 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("memo");
-        QTest::addColumn<int>("kept"); // characters the field keeps
+        QTest::addColumn<int>("size"); // the field's size, 0 for a memo of any length
         QTest::newRow("athlete's name, text(50), line edit") << "avaliados" << "Nome" << false << 50;
         QTest::newRow("evaluation's remarks, text(255), memo") << "maval" << "Observacoes" << true << 255;
-        QTest::newRow("protocol's complement, memo of any length") << "protocolos" << "Complemento" << true
-                                                                   << 10 * 1024;
+        QTest::newRow("protocol's complement, memo of any length") << "protocolos" << "Complemento" << true << 0;
     }
 
     void oddTextInABoundEdit()
@@ -55,7 +56,7 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QString, field);
         QFETCH(bool, memo);
-        QFETCH(int, kept);
+        QFETCH(int, size);
         TestStore ts;
         ts.addAthlete(1, QStringLiteral("ANA"), QDate(2000, 1, 1));
         ts.addProtocol(3, QStringLiteral("40 M"));
@@ -81,11 +82,16 @@ private slots:
             shown = e.text();
         }
         t.post();
-        QCOMPARE(shown.size(), kept);
-        QCOMPARE(asStored(shown), asStored(typed.left(kept)));
+        // A line edit takes no more than the field's size; the field then
+        // drops the NULs and keeps at most its size.
+        QString expected = asStored(memo ? typed : typed.left(size));
+        if (size > 0)
+            expected.truncate(size);
+        QVERIFY(!shown.contains(QChar(0)));
+        QCOMPARE(asStored(shown), expected);
         t.refresh();
         t.first();
-        QCOMPARE(t.fieldByName(field).asString(), asStored(typed.left(kept)));
+        QCOMPARE(t.fieldByName(field).asString(), expected);
     }
 };
 

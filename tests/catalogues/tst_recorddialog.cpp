@@ -5,6 +5,8 @@
 #include "catalogues/RecordDialog.h"
 #include "data/DatasetError.h"
 #include "data/TableRules.h"
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -422,6 +424,53 @@ private slots:
         QCOMPARE(dialogs.calls().first().text, shown);
         QCOMPARE(dialogs.calls().first().icon, MsgIcon::None);
         QCOMPARE(dialogs.calls().first().buttons, int(Ok));
+    }
+
+    void nulPastedIntoANameIsDropped()
+    {
+        CatalogueFixture fx;
+        QString shown;
+        onModal([&](QDialog* d) {
+            // A name copied from another program with an invisible NUL in it.
+            QGuiApplication::clipboard()->setText(QStringLiteral("ana") + QChar(0) + QStringLiteral(" silva"));
+            auto* nome = d->findChild<QLineEdit*>("feNome");
+            nome->setFocus(Qt::TabFocusReason);
+            QTest::keySequence(nome, QKeySequence::Paste);
+            shown = nome->text();
+            QTest::keyClick(nome, Qt::Key_Tab);
+            typeAndLeave(d, "feSexo", "f");
+            QTest::mouseClick(d->findChild<QPushButton*>("btins"), Qt::LeftButton);
+        });
+        QVERIFY(InsertRecord(nullptr, fx.db->avaliados(), "Novo Avaliado"));
+        QVERIFY2(shown.contains(QChar(0)), "the paste did not bring the NUL");
+        QCOMPARE(fx.dialogs.texts(), QStringList());
+        QCOMPARE(fx.athleteName(1), QStringLiteral("ANA SILVA"));
+    }
+
+    void serverGoneKeepsWhatWasTyped()
+    {
+        if (!serverRun())
+            QSKIP("a server that stops answering");
+        CatalogueFixture fx;
+        QStringList seen;
+        onModal([&](QDialog* d) {
+            typeAndLeave(d, "feNome", "bia");
+            typeAndLeave(d, "feSexo", "f");
+            QVERIFY(serverControl(QStringLiteral("halt")));
+            auto* btins = d->findChild<QPushButton*>("btins");
+            QTest::mouseClick(btins, Qt::LeftButton);
+            settle();
+            seen << (d->isVisible() ? "open" : "closed") << d->findChild<QLineEdit*>("feNome")->text();
+            QVERIFY(serverControl(QStringLiteral("resume")));
+            QTest::mouseClick(btins, Qt::LeftButton);
+        });
+        QVERIFY(InsertRecord(nullptr, fx.db->avaliados(), "Novo Avaliado"));
+        QCOMPARE(seen, QStringList({"open", "BIA"}));
+        QCOMPARE(fx.dialogs.texts().size(), 1);
+        const QString told = fx.dialogs.texts().first();
+        QVERIFY2(told.contains(serverSocketFolder() + QStringLiteral(":5432 não responde")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("continua na janela")), qPrintable(told));
+        QCOMPARE(fx.athleteName(1), QStringLiteral("BIA"));
     }
 
     void duplicateOnInsertLeavesStoredRow()

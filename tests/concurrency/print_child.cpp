@@ -10,6 +10,7 @@
 // Every dialog other than the file name is said as "dialog CAPTION|TEXT",
 // every error that escapes as "error TEXT".
 #include "ChildLines.h"
+#include "ChildStore.h"
 #include "print/PrinterData.h"
 #include "print/PrinterWindow.h"
 #include "common/ScriptedDialogs.h"
@@ -39,6 +40,11 @@ void tick(QListWidget* list, const QString& label)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The store of ZARNEL_HOME, or the server --database names: nothing else.
+    {
+        QStringList args = QCoreApplication::arguments();
+        test::configureProgramStore(test::takeDatabaseArgument(args));
+    }
     QString target;
     ScriptedDialogs dialogs;
     dialogs.fallback = [&target](const DialogCall& c) -> QVariant {

@@ -4,6 +4,7 @@
 // plixaval act together while tests keep arriving. No user ever sees an
 // error or a busy store, no write is lost, and each program's next re-read
 // shows what the others stored before it.
+#include "ChildStore.h"
 #include "ExportFiles.h"
 #include "HelperPath.h"
 #include "SimProcess.h"
@@ -193,9 +194,9 @@ private slots:
         QStringList seen; // what reached a user
         Program capture(QStringLiteral("plix")), print(QStringLiteral("print")), viewer(QStringLiteral("plixaval"));
         std::array<Program*, 3> programs{&capture, &print, &viewer};
-        capture.start(helperPath(CAPTURE_CHILD), {fx.home.path(), QString::fromLatin1(suffix)});
-        print.start(helperPath(PRINT_CHILD), {});
-        viewer.start(helperPath(VIEWER_CHILD), {});
+        capture.start(helperPath(CAPTURE_CHILD), QStringList{fx.home.path(), QString::fromLatin1(suffix)} + databaseArguments());
+        print.start(helperPath(PRINT_CHILD), databaseArguments());
+        viewer.start(helperPath(VIEWER_CHILD), databaseArguments());
 
         QByteArray simOut;
         auto pumpAll = [&] {

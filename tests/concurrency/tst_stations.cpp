@@ -4,6 +4,7 @@
 // while tests arrive; a station killed in the middle of a recording. Every
 // test ends up stored whole exactly once, and the server never holds half
 // an evaluation.
+#include "ChildStore.h"
 #include "ExportFiles.h"
 #include "HelperPath.h"
 #include "SessionStore.h"
@@ -31,8 +32,18 @@ using namespace zarnel::test;
 
 namespace {
 
-const QString kUnreachable = QStringLiteral(
-    "error O servidor de dados não responde; o teste %1 ficou guardado nesta estação e será gravado quando a conexão voltar.");
+// What a station says of the server, with its address and port: gone with
+// a test kept, and back with that test stored.
+QString unreachableNotice(int test)
+{
+    return QStringLiteral("notice O servidor de dados %1:5432 não responde; o teste %2 ficou guardado nesta estação e "
+                          "será gravado quando a conexão voltar.").arg(serverSocketFolder()).arg(test);
+}
+QString backNotice(int test)
+{
+    return QStringLiteral("notice O servidor de dados %1:5432 voltou a responder; o teste %2, que ficou guardado nesta "
+                          "estação, foi gravado.").arg(serverSocketFolder()).arg(test);
+}
 
 // One evaluation as the server holds it, with what its splits add up to.
 struct OnServer {
@@ -193,7 +204,8 @@ public:
         while ((nl = pending.indexOf('\n')) >= 0) {
             const QString line = QString::fromUtf8(pending.left(nl));
             pending.remove(0, nl + 1);
-            if (line.startsWith(QLatin1String("dialog ")) || line.startsWith(QLatin1String("error ")))
+            if (line.startsWith(QLatin1String("dialog ")) || line.startsWith(QLatin1String("error "))
+                || line.startsWith(QLatin1String("notice ")))
                 told << line;
             if (line.startsWith(QLatin1String("sees ")))
                 sees = line.mid(5).toInt();
@@ -242,7 +254,8 @@ struct Station {
     }
     void startCapture()
     {
-        proc.start(helperPath(CAPTURE_CHILD), {folder.path(), QString::fromLatin1(suffix), QStringLiteral("watch")},
+        proc.start(helperPath(CAPTURE_CHILD),
+                   QStringList{folder.path(), QString::fromLatin1(suffix), QStringLiteral("watch")} + databaseArguments(),
                    folder.path());
     }
     QTemporaryDir folder;
@@ -330,8 +343,8 @@ private slots:
         all.push_back(&viewer);
         for (auto& s : stations)
             s->startCapture();
-        print.start(helperPath(PRINT_CHILD), {}, office.path());
-        viewer.start(helperPath(VIEWER_CHILD), {}, office.path());
+        print.start(helperPath(PRINT_CHILD), databaseArguments(), office.path());
+        viewer.start(helperPath(VIEWER_CHILD), databaseArguments(), office.path());
         for (Proc* p : all)
             QVERIFY2(waitLine(*p, QStringLiteral("ready"), all), qPrintable(p->name + QStringLiteral(" did not start")));
 
@@ -452,7 +465,7 @@ private slots:
         down.start();
         auto toldUnreachable = [](const Proc& p) {
             return std::any_of(p.told.begin(), p.told.end(),
-                               [](const QString& l) { return l.startsWith(QLatin1String("error O servidor de dados")); });
+                               [](const QString& l) { return l.startsWith(QLatin1String("notice O servidor de dados")); });
         };
         QTRY_VERIFY_WITH_TIMEOUT((pumpAll(), toldUnreachable(a.proc) && toldUnreachable(b.proc)), 20000);
         // One station is shut down with its test kept; it stores it at its next start.
@@ -474,14 +487,16 @@ private slots:
         QCOMPARE(faults(after, expected), QString());
         QCOMPARE(int(after.evaluations.size()), int(expected.size()));
 
-        // What the users were told: the message of the issue, once per test.
+        // What the users were told: a notice once per test kept, and once
+        // when it was stored.
         for (const QStringList& told : {a.proc.told, toldBefore, b.proc.told}) {
             std::map<int, int> times;
-            static const QRegularExpression number(QStringLiteral("teste (\\d+) ficou"));
+            static const QRegularExpression number(QStringLiteral("teste (\\d+)"));
             for (const QString& l : told) {
                 const int n = number.match(l).captured(1).toInt();
-                QVERIFY2(l == kUnreachable.arg(n), qPrintable(QStringLiteral("told: ") + l));
-                QCOMPARE(++times[n], 1);
+                QVERIFY2(l == unreachableNotice(n) || l == backNotice(n), qPrintable(QStringLiteral("told: ") + l));
+                if (l == unreachableNotice(n))
+                    QCOMPARE(++times[n], 1);
             }
         }
         qInfo("tests=%d told_a=%lld told_b=%lld", int(expected.size()), a.proc.told.size(), toldBefore.size());

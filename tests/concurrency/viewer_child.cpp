@@ -12,6 +12,7 @@
 // Every dialog is said as "dialog CAPTION|TEXT" and every error that escapes
 // as "error TEXT".
 #include "ChildLines.h"
+#include "ChildStore.h"
 #include "ViewerApp.h"
 #include "ViewerWindow.h"
 #include "common/ScriptedDialogs.h"
@@ -91,6 +92,11 @@ void edit(viewer::TForm1& w, int athlete, int evaluation, const QString& text)
 int main(int argc, char** argv)
 {
     viewer::ViewerApplication app(argc, argv);
+    // The store of ZARNEL_HOME, or the server --database names: nothing else.
+    {
+        QStringList args = QCoreApplication::arguments();
+        test::configureProgramStore(test::takeDatabaseArgument(args));
+    }
     ScriptedDialogs dialogs;
     dialogs.fallback = [](const DialogCall& c) -> QVariant {
         if (c.text == kQuestion)

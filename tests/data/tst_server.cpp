@@ -92,7 +92,8 @@ private slots:
             EvaluationTables db(home.path());
             QFAIL("opened");
         } catch (const StoreError& e) {
-            QVERIFY2(e.text().contains("o servidor de dados não responde"), qPrintable(e.text()));
+            // The cause, with the address and its port.
+            QVERIFY2(e.text().contains("o servidor de dados /nonexistent/zarnel:5432 não responde"), qPrintable(e.text()));
             QVERIFY(e.text().contains("estacao1@"));
         }
     }

@@ -10,6 +10,7 @@
 //
 // One source, built once per program (their main windows share a name).
 // Says "modal TEXT" once a modal box is open.
+#include "ChildStore.h"
 #if defined(MODAL_PLIX)
 #include "PlixApp.h"
 #elif defined(MODAL_PRINT)
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
 {
 #if defined(MODAL_PLIXAVAL)
     viewer::ViewerApplication app(argc, argv);
+    test::configureProgramStore(QString());
     const int athlete = argc > 2 ? QByteArray(argv[1]).toInt() : 0;
     const int evaluation = argc > 2 ? QByteArray(argv[2]).toInt() : 0;
     watchForModal(&app);
@@ -115,6 +117,8 @@ int main(int argc, char** argv)
     return viewer::runViewer(app);
 #else
     GuardedApplication app(argc, argv);
+    // The program's own start, on the file in ZARNEL_HOME only.
+    test::configureProgramStore(QString());
     watchForModal(&app);
 #if defined(MODAL_PLIX)
     return runPlix(app);

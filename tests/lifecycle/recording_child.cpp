@@ -4,10 +4,13 @@
 // after it, deleting an evaluation, entering a split's metres, and the
 // viewer's observation edit. Every question is answered Yes.
 //
-//   recording_child FOLDER SEED
+//   recording_child FOLDER SEED [--database ADDRESS]
 //
+// The store is zarnel.db in FOLDER, or the server --database names (never
+// one the environment names).
 // Output lines: "ready" once the store is open, "op N KIND EVALUATION"
 // before each change, "done N" after it.
+#include "ChildStore.h"
 #include "TestRecorder.h"
 #include "common/ScriptedDialogs.h"
 #include "data/EvaluationTables.h"
@@ -69,8 +72,10 @@ void fillTest(TestBuffer& t, int number, int splits, QRandomGenerator& rng)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 3) {
-        say("error usage: recording_child FOLDER SEED");
+    QStringList args = QCoreApplication::arguments();
+    const QString database = test::takeDatabaseArgument(args);
+    if (args.size() < 3) {
+        say("error usage: recording_child FOLDER SEED [--database ADDRESS]");
         return 2;
     }
     ScriptedDialogs dialogs;
@@ -79,9 +84,9 @@ int main(int argc, char** argv)
             return QStringLiteral("10");
         return int(Yes);
     };
-    QRandomGenerator rng(quint32(QByteArray(argv[2]).toUInt()));
+    QRandomGenerator rng(quint32(args[2].toUInt()));
     try {
-        EvaluationTables tables(QString::fromLocal8Bit(argv[1]));
+        EvaluationTables tables(test::childStorePlace(args[1], database));
         Table& maval = tables.maval();
         Table& saval = tables.saval();
         auto state = std::make_unique<CaptureState>();

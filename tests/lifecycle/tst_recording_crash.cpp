@@ -6,6 +6,7 @@
 // its evaluation.
 //
 // RECORDING_CRASH_SEED repeats a run; RECORDING_CRASH_KILLS sets its length.
+#include "ChildStore.h"
 #include "HelperPath.h"
 #include "StoredEvaluations.h"
 #include "TestHome.h"
@@ -79,7 +80,7 @@ QStringList storeFaults(const QString& file, int& evaluations)
 bool runWriter(const QString& folder, int changes)
 {
     QProcess child;
-    child.start(helperPath(RECORDING_CHILD), {folder, QStringLiteral("7")});
+    child.start(helperPath(RECORDING_CHILD), QStringList{folder, QStringLiteral("7")} + databaseArguments());
     if (!child.waitForStarted(10000))
         return false;
     QByteArray out;
@@ -157,7 +158,7 @@ private slots:
         for (int round = 0; kills < wantKills; ++round) {
             QProcess child;
             child.setProcessChannelMode(QProcess::SeparateChannels);
-            child.start(helperPath(RECORDING_CHILD), {home.path(), QString::number(rng.generate())});
+            child.start(helperPath(RECORDING_CHILD), QStringList{home.path(), QString::number(rng.generate())} + databaseArguments());
             QVERIFY2(child.waitForStarted(10000), "the writer did not start");
             // Half the kills at a random moment, half a little after a
             // change began.

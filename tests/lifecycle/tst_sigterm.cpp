@@ -2,6 +2,7 @@
 // process, ends as its close box would end it. Status 0, the store whole and
 // closed (no write-ahead log left), and plix keeps a pending test for its
 // next start.
+#include "ChildStore.h"
 #include "HelperPath.h"
 #include "CaptureJournal.h"
 #include "MessageEncoder.h"
@@ -64,7 +65,7 @@ QByteArray sha(const QString& file)
 bool runStoreWriter(const QString& folder, const QStringList& args)
 {
     QProcess p;
-    p.start(helperPath(STORE_WRITER), QStringList{folder} + args);
+    p.start(helperPath(STORE_WRITER), QStringList{folder} + args + databaseArguments());
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 

@@ -7,6 +7,7 @@ int runViewerTests(int argc, char** argv);
 int runGraphTests(int argc, char** argv);
 int runViewerTruthTests(int argc, char** argv);
 int runObservationLockTests(int argc, char** argv);
+int runReadOnlyRoleTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -19,5 +20,6 @@ int main(int argc, char** argv)
     failed += runGraphTests(argc, argv);
     failed += runViewerTruthTests(argc, argv);
     failed += runObservationLockTests(argc, argv);
+    failed += runReadOnlyRoleTests(argc, argv);
     return failed;
 }

@@ -1,6 +1,7 @@
 // An observation saved while another program holds the store's write lock:
 // the viewer waits without holding its window, and a wait given up keeps
 // the text for a later save.
+#include "ChildStore.h"
 #include "HelperPath.h"
 #include "ViewerTests.h"
 #include "data/DBEdit.h"
@@ -25,7 +26,7 @@ class LockHolder {
 public:
     explicit LockHolder(const QString& folder)
     {
-        p_.start(helperPath(STORE_WRITER), {folder, QStringLiteral("hold")});
+        p_.start(helperPath(STORE_WRITER), QStringList{folder, QStringLiteral("hold")} + databaseArguments());
         while (p_.waitForReadyRead(30000))
             if (p_.canReadLine()) {
                 locked_ = p_.readLine().trimmed() == "locked";

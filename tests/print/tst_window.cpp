@@ -6,6 +6,7 @@
 #include "common/ScriptedDialogs.h"
 #include "common/Settings.h"
 #include "data/DBGrid.h"
+#include "data/LabName.h"
 #include "data/Store.h"
 #include "data/Table.h"
 #include "data/WorkTable.h"
@@ -27,7 +28,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTest>
@@ -146,6 +149,7 @@ private slots:
     void listRefusals_data();
     void listRefusals();
     void listExport();
+    void laboratoryKeptOnTheServerIsPrinted();
 };
 
 void WindowTests::startUp_data()
@@ -588,6 +592,29 @@ void WindowTests::listExport()
     QCOMPARE(dialogs.calls()[1].icon, MsgIcon::Critical);
     QVERIFY2(dialogs.calls()[1].text.startsWith(QStringLiteral("Não foi possível criar o arquivo")),
              qPrintable(dialogs.calls()[1].text));
+}
+
+void WindowTests::laboratoryKeptOnTheServerIsPrinted()
+{
+    if (!serverRun())
+        QSKIP("the laboratory's name is the server's on a lab's server only");
+    Printer p;
+    addEvaluation(p.td->store(), 3, {{"AvaliadoNome", QStringLiteral("ATLETA")}}, {{0, 0, 150}, {1, 10, 1500, 6.67}});
+    // A capture station keeps the name...
+    writeLabName(p.td->store(), QStringLiteral("LABORATÓRIO CENTRAL"));
+    // ...and the office PC, whose own settings name none, prints it.
+    QTemporaryDir office;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, office.path());
+    QCOMPARE(Settings::read(QStringLiteral("Laboratorio")), QString());
+    p.open();
+    QCOMPARE(p.form->laboratoryName(), QStringLiteral("LABORATÓRIO CENTRAL"));
+    p.select({3});
+    ScriptedDialogs dialogs;
+    const QString path = p.home.file("relatorios/avaliacoes.exe");
+    dialogs.answerText(path);
+    p.form->Button2Click();
+    QVERIFY(readPackage(path).lines.contains(QStringLiteral("\x02Laboratório: LABORATÓRIO CENTRAL")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, p.home.file("settings"));
 }
 
 #include "tst_window.moc"

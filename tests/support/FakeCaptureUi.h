@@ -49,10 +49,12 @@ public:
         busyAtStop = state_.Busy;
     }
     void reportError(const QString& text) override { errors << text; }
+    void showServerNotice(const QString& text) override { notices << text; }
 
     QString status;
     QStringList events;
     QStringList errors;
+    QStringList notices;
     std::vector<RecordedTest> recorded;
     bool deferredStop = false;
     bool busyAtStop = true;

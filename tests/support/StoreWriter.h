@@ -4,6 +4,7 @@
 // STORE_WRITER as the writer's file name (found beside the test).
 #include <QProcess>
 #include <QStringList>
+#include "ChildStore.h"
 #include "HelperPath.h"
 
 namespace zarnel::test {
@@ -12,7 +13,7 @@ namespace zarnel::test {
 inline bool runStoreWriter(const QString& folder, const QStringList& args)
 {
     QProcess p;
-    p.start(helperPath(STORE_WRITER), QStringList{folder} + args);
+    p.start(helperPath(STORE_WRITER), QStringList{folder} + args + databaseArguments());
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished();

@@ -28,6 +28,23 @@ private:
     QString name_;
 };
 
+// A login role on the test server that may only read database (as a lab's
+// office PC), dropped at the end (after the database's TestDatabase).
+class ReadOnlyRole {
+public:
+    explicit ReadOnlyRole(const QString& database);
+    ~ReadOnlyRole();
+    ReadOnlyRole(const ReadOnlyRole&) = delete;
+    ReadOnlyRole& operator=(const ReadOnlyRole&) = delete;
+    const QString& name() const { return name_; }
+    // key=value connection string of the database as this role.
+    QString connInfo() const;
+
+private:
+    QString name_;
+    QString database_;
+};
+
 // halt, resume or restart the test server (fast shutdown); true on success.
 bool serverControl(const QString& action);
 

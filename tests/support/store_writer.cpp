@@ -5,6 +5,9 @@
 //   store_writer <folder> delete <table> <key>       (an evaluation goes with its splits)
 //   store_writer <folder> set <table> <key> <field> <value>
 //   store_writer <folder> hold    (the write lock, from "locked" until stdin closes)
+// each with an optional "--database ADDRESS": the server to write, never
+// one the environment names (without it, zarnel.db in the folder).
+#include "ChildStore.h"
 #include "data/EvaluationTables.h"
 #include "data/Store.h"
 #include <QCoreApplication>
@@ -28,9 +31,9 @@ Table& tableNamed(EvaluationTables& db, const QString& name)
     throw Error(QStringLiteral("unknown table ") + name);
 }
 
-int run(const QStringList& a)
+int run(const QStringList& a, const QString& database)
 {
-    EvaluationTables db(a[1]);
+    EvaluationTables db(test::childStorePlace(a[1], database));
     const QString& what = a[2];
     if (what == QLatin1String("athlete") && a.size() == 5) {
         Table& t = db.avaliados();
@@ -95,11 +98,12 @@ int run(const QStringList& a)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList a = app.arguments();
+    QStringList a = app.arguments();
+    const QString database = test::takeDatabaseArgument(a);
     if (a.size() < 3)
         return 2;
     try {
-        return run(a);
+        return run(a, database);
     } catch (const Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.userText()));
         return 1;

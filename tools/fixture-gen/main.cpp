@@ -17,6 +17,10 @@ medições de desempenho.
 
   -d, --home PASTA        pasta de dados com o zarnel.db (padrão: a pasta de
                           dados dos programas)
+  --database ENDERECO     grava num servidor PostgreSQL (endereço como o de
+                          ZARNEL_DATABASE); sem esta opção grava sempre no
+                          zarnel.db da pasta, mesmo com ZARNEL_DATABASE
+                          definido
   -n, --evaluations N     número de avaliações (padrão 200)
   --first N               número da primeira avaliação (padrão 1)
   --athletes N            avaliados no cadastro (padrão 60)
@@ -46,11 +50,13 @@ int main(int argc, char** argv)
     const QCommandLineOption athletes("athletes", "Athletes in the catalogue (default 60).", "count", "60");
     const QCommandLineOption seed("seed", "Random seed (default 2024).", "seed", "2024");
     const QCommandLineOption demo("demo", "The demo's catalogues and earlier evaluations.");
-    p.addOptions({home, evals, first, athletes, seed, demo});
+    const QCommandLineOption database("database", "PostgreSQL server to fill (never taken from ZARNEL_DATABASE).", "address");
+    p.addOptions({home, evals, first, athletes, seed, demo, database});
     p.process(app);
     if (p.isSet(demo)) {
         try {
-            zarnel::EvaluationTables db(p.value(home));
+            // The demo's made-up rows go into the folder's file, never a server.
+            zarnel::EvaluationTables db(zarnel::StorePlace::named(p.value(home), QString()));
             const zarnel::DemoCount c = zarnel::fillDemoStore(db);
             std::printf("%s\n", QStringLiteral("Demonstração em %1: %2 avaliados, %3 grupos, %4 protocolos e %5 avaliações "
                                                "acrescentados.")
@@ -78,7 +84,9 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        zarnel::EvaluationTables db(p.value(home));
+        // Fake evaluations go only where the command line says: a lab's
+        // server named in the environment or the settings is never filled.
+        zarnel::EvaluationTables db(zarnel::StorePlace::named(p.value(home), p.value(database)));
         const int rows = zarnel::generateFixture(db.store(), o);
         std::printf("%d evaluations, %d split rows written to %s\n", o.evaluations, rows,
                     qPrintable(db.store().fileName()));

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kHelp = R"(Uso: %1 [--home PASTA] ARQUIVO
+constexpr const char* kHelp = R"(Uso: %1 [--home PASTA] [--database ENDERECO] ARQUIVO
 
 Importa protocolos de um arquivo separado por tabulações (UTF-8 ou
 Windows-1252): uma linha por protocolo, número (0 a 128)<TAB>descrição (até
@@ -22,6 +22,10 @@ gravado.
 
   -d, --home PASTA  pasta de dados com o zarnel.db (padrão: a pasta de dados
                     dos programas)
+  --database ENDERECO
+                    importa para um servidor PostgreSQL (endereço como o de
+                    ZARNEL_DATABASE); sem esta opção importa sempre para o
+                    zarnel.db da pasta, mesmo com ZARNEL_DATABASE definido
   --help            mostra esta ajuda e termina
   --version         mostra a versão e termina
 )";
@@ -43,6 +47,10 @@ int main(int argc, char** argv)
                                   QStringLiteral("Pasta do programa com zarnel.db (padrão: ZARNEL_HOME ou a pasta deste programa)."),
                                   QStringLiteral("pasta"));
     p.addOption(home);
+    const QCommandLineOption database(QStringLiteral("database"),
+                                      QStringLiteral("Servidor PostgreSQL (nunca tirado de ZARNEL_DATABASE)."),
+                                      QStringLiteral("endereco"));
+    p.addOption(database);
     p.addPositionalArgument(QStringLiteral("arquivo"), QStringLiteral("Arquivo de protocolos."));
     p.process(app);
     if (p.positionalArguments().size() != 1) {
@@ -52,7 +60,8 @@ int main(int argc, char** argv)
     try {
         // The whole file is checked before the store is touched.
         const QList<zarnel::ProtocolEntry> entries = zarnel::readProtocolFile(p.positionalArguments().first());
-        zarnel::EvaluationTables db(p.value(home));
+        // Only where the command line says, never a server the environment names.
+        zarnel::EvaluationTables db(zarnel::StorePlace::named(p.value(home), p.value(database)));
         const zarnel::ImportCount n = zarnel::importProtocols(db.store(), entries);
         std::printf("%d protocolo(s) incluído(s), %d atualizado(s) em %s\n", n.inserted, n.replaced,
                     qPrintable(db.store().fileName()));

@@ -145,7 +145,8 @@ int runSprintProfile(const QStringList& args, std::FILE* out, std::FILE* err)
         say(err, w);
 
     try {
-        EvaluationTables db(folder, false);
+        // The file checked above, never a server the environment names.
+        EvaluationTables db(StorePlace::file(folder), false);
         ProfileReader reader(db.store());
         std::optional<EvaluationData> single;
         if (p.isSet(evaluation)) {

@@ -3,11 +3,14 @@
 // idle poll, the message handler and recording. Every question it meets is
 // answered and written to standard output, with the moments worth a kill.
 //
-//   capture_child FOLDER SUFFIX [watch]
+//   capture_child FOLDER SUFFIX [watch] [--database ADDRESS]
 //
+// The store is zarnel.db in FOLDER, or the server --database names (never
+// one the environment names).
 // Output lines: "ready" once the journal is replayed, "record N" when an
 // end of test has the test N recorded, "dialog CAPTION|TEXT" for every
-// question, "error TEXT" for an error, "idle" when nothing waits and nothing
+// question, "error TEXT" for an error, "notice TEXT" for what is said of a
+// server that stopped or came back, "idle" when nothing waits and nothing
 // is pending, "processing N" when data of test N starts coming, and on every
 // change of what the status bar says of the service, "service running" or
 // "service gone". As plix does, it captures only when the service ran at its
@@ -15,6 +18,7 @@
 // With "watch" it also says "sees N" whenever the evaluations it shows
 // (other stations' included, as the store's notices bring them) become N.
 #include "CaptureJournal.h"
+#include "ChildStore.h"
 #include "CaptureUi.h"
 #include "IdlePoll.h"
 #include "MessageHandler.h"
@@ -69,6 +73,7 @@ public:
     void clearDeferredStop() override {}
     void stopCapture() override {}
     void reportError(const QString& text) override { say(QStringLiteral("error ") + text); }
+    void showServerNotice(const QString& text) override { say(QStringLiteral("notice ") + text); }
     QString status;
 
 private:
@@ -90,8 +95,10 @@ int main(int argc, char** argv)
         std::abort();
     });
     QCoreApplication app(argc, argv);
-    if (argc < 3) {
-        say(QStringLiteral("error usage: capture_child FOLDER SUFFIX [watch]"));
+    QStringList args = QCoreApplication::arguments();
+    const QString database = test::takeDatabaseArgument(args);
+    if (args.size() < 3) {
+        say(QStringLiteral("error usage: capture_child FOLDER SUFFIX [watch] [--database ADDRESS]"));
         return 2;
     }
     ScriptedDialogs dialogs;
@@ -104,7 +111,7 @@ int main(int argc, char** argv)
         return int(Yes);
     };
     try {
-        EvaluationTables tables(QString::fromLocal8Bit(argv[1]), false);
+        EvaluationTables tables(test::childStorePlace(args[1], database), false);
         CaptureJournal journal(tables.store());
         auto state = std::make_unique<CaptureState>();
         state->resetTestBuffer();
@@ -114,17 +121,18 @@ int main(int argc, char** argv)
         recorder.evaluatorName = QStringLiteral("Sim");
         ChildUi ui(*state, recorder);
         MessageHandler handler(*state, ui);
-        tmap block(captureNames(QByteArray(argv[2])));
+        tmap block(captureNames(args[2].toLocal8Bit()));
         block.Create(true);
         IdlePoll poll(block, handler, ui);
         poll.setJournal(&journal);
         poll.setStoredCheck([&recorder](const TestBuffer& t) { return recorder.storedAs(t); });
+        poll.setServerName(tables.store().serverHostPort());
         poll.resume();
         const bool capture = block.Existed();
         if (!capture && block.Leftover() > 0)
             poll.takeLeftover();
         say(QStringLiteral("ready"));
-        const bool watch = argc > 3 && qstrcmp(argv[3], "watch") == 0;
+        const bool watch = args.size() > 3 && args[3] == QLatin1String("watch");
         int seen = -1;
         bool saidIdle = false;
         for (;;) {

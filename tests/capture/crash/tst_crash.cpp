@@ -3,6 +3,7 @@
 // After every kill the store holds only whole tests, each at most once; at
 // the end every test of the session is stored whole exactly once or was
 // named to the user as lost.
+#include "ChildStore.h"
 #include "HelperPath.h"
 #include "CaptureTestNames.h"
 #include "SessionStore.h"
@@ -70,7 +71,7 @@ private slots:
         while (!idle) {
             QProcess child;
             child.setProcessChannelMode(QProcess::SeparateChannels);
-            child.start(helperPath(CAPTURE_CHILD), {home.path(), QString::fromLatin1(suffix)});
+            child.start(helperPath(CAPTURE_CHILD), QStringList{home.path(), QString::fromLatin1(suffix)} + databaseArguments());
             QVERIFY2(child.waitForStarted(10000), "the capture path did not start");
             ++restarts;
             const bool lastRound = kills >= wantKills && sessionWritten();

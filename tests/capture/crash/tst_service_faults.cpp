@@ -4,6 +4,7 @@
 // 16384 slots before plix takes anything. Every message the service wrote
 // is taken, every complete test is stored whole once, a cut test is never
 // stored half, and the service's state is told right.
+#include "ChildStore.h"
 #include "HelperPath.h"
 #include "CaptureTestNames.h"
 #include "SessionStore.h"
@@ -31,7 +32,7 @@ public:
     Child(const QString& folder, const QByteArray& suffix)
     {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(kChild, {folder, QString::fromLatin1(suffix)});
+        process_.start(kChild, QStringList{folder, QString::fromLatin1(suffix)} + databaseArguments());
     }
     ~Child()
     {
