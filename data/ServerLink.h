@@ -32,6 +32,8 @@ public:
     // read before counts as current.
     quint64 ownWrites();
     qint64 othersVersion();
+    // Whether the database keeps a version that moves at commit.
+    void setCommittedVersion(bool on) { committed_ = on; }
 
 private slots:
     void noticed(const QString& name, QSqlDriver::NotificationSource source, const QVariant& payload);
@@ -47,6 +49,7 @@ private:
     QTimer watch_;     // a lost link is retried while the program runs
     qint64 notices_ = 0;
     qint64 unknown_ = 0;
+    bool committed_ = false;
 };
 
 } // namespace zarnel
