@@ -33,7 +33,11 @@ public:
     quint64 ownWrites();
     qint64 othersVersion();
     // Whether the database keeps a version that moves at commit.
-    void setCommittedVersion(bool on) { committed_ = on; }
+    void setCommittedVersion(bool on)
+    {
+        committed_ = on;
+        rereadAt_ = on ? othersVersion() : -1;
+    }
 
 private slots:
     void noticed(const QString& name, QSqlDriver::NotificationSource source, const QVariant& payload);
@@ -50,6 +54,7 @@ private:
     qint64 notices_ = 0;
     qint64 unknown_ = 0;
     bool committed_ = false;
+    qint64 rereadAt_ = -1; // the version the last notice's re-read was for
 };
 
 } // namespace zarnel

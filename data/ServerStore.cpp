@@ -161,6 +161,14 @@ ServerLink::ServerLink(Store& store, ServerAddress address) : store_(store), add
             coalesce_.start();
             return;
         }
+        // A burst of notices, or one sent by hand, re-reads only when a
+        // commit moved the version.
+        if (committed_) {
+            const qint64 v = othersVersion();
+            if (v == rereadAt_)
+                return;
+            rereadAt_ = v;
+        }
         store_.rereadTables();
     });
     watch_.setInterval(1000);
@@ -177,9 +185,13 @@ void ServerLink::listen()
     connect(d, &QSqlDriver::notification, this, &ServerLink::noticed, Qt::UniqueConnection);
 }
 
-void ServerLink::noticed(const QString& name, QSqlDriver::NotificationSource source, const QVariant&)
+void ServerLink::noticed(const QString& name, QSqlDriver::NotificationSource source, const QVariant& payload)
 {
     if (name != channel() || source == QSqlDriver::SelfSource)
+        return;
+    // Any role may notify the channel: only the tables' own notices count.
+    const QString table = payload.toString();
+    if (std::none_of(tables.begin(), tables.end(), [&](const TableDef& t) { return t.name.toLower() == table; }))
         return;
     ++notices_;
     if (!coalesce_.isActive())
@@ -229,8 +241,10 @@ qint64 ServerLink::othersVersion()
     qint64 all = 0, own = 0;
     if (!counters(&all, &own))
         return -2 - ++unknown_;
-    // Notices count too: a commit seen after the counter was read.
-    return all - own + notices_;
+    // The committed version counts each commit once it is made. The
+    // statement-time counter of an older database does not: notices count
+    // too, a commit seen after the counter was read.
+    return committed_ ? all - own : all - own + notices_;
 }
 
 // ---- Store on a server -------------------------------------------------------

@@ -183,11 +183,11 @@ private slots:
         QTRY_COMPARE(m.recordCount(), 51);
         QCOMPARE(m.currentKey(), QVariantList{20});
         QCOMPARE(m.fieldByName("Avaliacao").asInteger(), 20);
-        QVERIFY(!reloaded.isEmpty());
-        // Nothing changed: nothing is read again.
-        reloaded.clear();
-        QTest::qWait(3 * StoreWatch::kIntervalMs);
-        QCOMPARE(reloaded.size(), 0);
+        // One re-read a commit: the looks in between read nothing.
+        QCOMPARE(reloaded.size(), 1);
+        change(fx.home.path(), Change::DeleteOne, 50);
+        QTRY_COMPARE(m.recordCount(), 50);
+        QCOMPARE(reloaded.size(), 2);
     }
 
     // An edit open in the window is never posted or dropped by the watch;
@@ -200,8 +200,9 @@ private slots:
         QVERIFY(m.findKey(10));
         m.edit();
         m.fieldByName("AvaliadoN").setValue(99);
+        QSignalSpy others(&fx.db->grupos(), &Table::rowsReloaded);
         change(fx.home.path(), Change::InsertHighest, 50);
-        QTest::qWait(3 * StoreWatch::kIntervalMs);
+        QTRY_VERIFY(!others.isEmpty()); // the watch has looked
         QCOMPARE(m.state(), DataState::Edit);
         QCOMPARE(m.fieldByName("AvaliadoN").asInteger(), 99);
         m.post();
@@ -327,6 +328,33 @@ private slots:
             QVERIFY(q.exec("UPDATE maval SET Velocidademaxima = 42.0 WHERE Avaliacao = 4321"));
         // No event handled: the notice of that commit has not been read.
         QCOMPARE(m.columnStats(speed).max, 42.0);
+    }
+
+    // Any role may send the programs' notice; a burst of them, or one that
+    // is not a table's, re-reads nothing. A commit re-reads once.
+    void noticesWithoutACommitReadNothing()
+    {
+        DataFixture fx;
+        Table& m = fx.db->maval();
+        if (!m.store().isServer())
+            QSKIP("notices are the server's");
+        fill(m, 30);
+        m.refresh();
+        QSignalSpy reloaded(&m, &Table::rowsReloaded);
+        EvaluationTables other(fx.home.path());
+        QSqlQuery q(other.maval().store().db());
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(q.exec(i % 2 ? "NOTIFY zarnel_mudancas, 'maval'" : "NOTIFY zarnel_mudancas, 'qualquer'"));
+        QVERIFY(q.exec("INSERT INTO maval (Avaliacao, AvaliadoN) VALUES (31, 1)"));
+        QTRY_COMPARE(m.recordCount(), 31);
+        QCOMPARE(reloaded.size(), 1);
+        // Notices come in order: once the next commit shows, the burst
+        // before it has been weighed.
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(q.exec("NOTIFY zarnel_mudancas, 'maval'"));
+        QVERIFY(q.exec("INSERT INTO maval (Avaliacao, AvaliadoN) VALUES (32, 1)"));
+        QTRY_COMPARE(m.recordCount(), 32);
+        QCOMPARE(reloaded.size(), 2);
     }
 };
 
