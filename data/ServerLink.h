@@ -32,12 +32,6 @@ public:
     // read before counts as current.
     quint64 ownWrites();
     qint64 othersVersion();
-    // Whether the database keeps a version that moves at commit.
-    void setCommittedVersion(bool on)
-    {
-        committed_ = on;
-        rereadAt_ = on ? othersVersion() : -1;
-    }
 
 private slots:
     void noticed(const QString& name, QSqlDriver::NotificationSource source, const QVariant& payload);
@@ -51,9 +45,7 @@ private:
     ServerAddress address_;
     QTimer coalesce_;  // notices in a burst re-read once
     QTimer watch_;     // a lost link is retried while the program runs
-    qint64 notices_ = 0;
     qint64 unknown_ = 0;
-    bool committed_ = false;
     qint64 rereadAt_ = -1; // the version the last notice's re-read was for
 };
 

@@ -113,35 +113,17 @@ QString refusedAsOlder(const QString& what)
                           "Ele não foi alterado; atualize-o ou restaure um backup.").arg(what);
 }
 
-// Every write statement bumps the server's change counters and the
-// session's own count, and tells the other stations after its commit. The
-// sequence moves when the statement runs, before its commit; the version
-// row moves with the transaction, so a read that sees the version sees the
-// rows it counts (see ServerLink::counters).
+// Every write statement bumps the server's change counter and the
+// session's own count, and tells the other stations after its commit.
 const char* const kChangeFunction =
     "CREATE OR REPLACE FUNCTION zarnel_mudou() RETURNS trigger LANGUAGE plpgsql AS $f$\n"
     "BEGIN\n"
     "  PERFORM nextval('zarnel_mudancas');\n"
-    "  PERFORM zarnel_conta_versao();\n"
     "  PERFORM set_config('zarnel.escritas',\n"
     "      (coalesce(nullif(current_setting('zarnel.escritas', true), ''), '0')::bigint + 1)::text, false);\n"
     "  PERFORM pg_notify('zarnel_mudancas', TG_TABLE_NAME);\n"
     "  RETURN NULL;\n"
     "END $f$";
-
-// The committed version: one row, and functions of the owner's, so that a
-// station's role needs no right on it.
-QStringList committedVersionStatements()
-{
-    return {
-        QStringLiteral("CREATE TABLE IF NOT EXISTS zarnel_versao (n bigint NOT NULL)"),
-        QStringLiteral("INSERT INTO zarnel_versao SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM zarnel_versao)"),
-        QStringLiteral("CREATE OR REPLACE FUNCTION zarnel_conta_versao() RETURNS void LANGUAGE sql "
-                       "SECURITY DEFINER SET search_path FROM CURRENT AS $f$ UPDATE zarnel_versao SET n = n + 1 $f$"),
-        QStringLiteral("CREATE OR REPLACE FUNCTION zarnel_versao_lida() RETURNS bigint LANGUAGE sql STABLE "
-                       "SECURITY DEFINER SET search_path FROM CURRENT AS $f$ SELECT max(n) FROM zarnel_versao $f$"),
-    };
-}
 
 // Held while the tables are created, so two stations starting on a new
 // database at the same moment do not both create them.
@@ -163,12 +145,10 @@ ServerLink::ServerLink(Store& store, ServerAddress address) : store_(store), add
         }
         // A burst of notices, or one sent by hand, re-reads only when a
         // commit moved the version.
-        if (committed_) {
-            const qint64 v = othersVersion();
-            if (v == rereadAt_)
-                return;
-            rereadAt_ = v;
-        }
+        const qint64 v = othersVersion();
+        if (v == rereadAt_)
+            return;
+        rereadAt_ = v;
         store_.rereadTables();
     });
     watch_.setInterval(1000);
@@ -193,7 +173,6 @@ void ServerLink::noticed(const QString& name, QSqlDriver::NotificationSource sou
     const QString table = payload.toString();
     if (std::none_of(tables.begin(), tables.end(), [&](const TableDef& t) { return t.name.toLower() == table; }))
         return;
-    ++notices_;
     if (!coalesce_.isActive())
         coalesce_.start();
 }
@@ -212,18 +191,16 @@ bool ServerLink::counters(qint64* all, qint64* own)
         return false; // nothing to ask until the link is back
     QSqlQuery q(store_.db());
     q.setForwardOnly(true);
-    // The committed version: a read that saw it saw the rows it counts; a
-    // transaction still open elsewhere counts once it commits. (The
-    // sequence, for a database this role could not bring up to date, moves
-    // before the commit: only the notice after it tells.) A new sequence
-    // reads 1 before its first step and after it: is_called tells them apart.
-    const bool ok = committed_
-        ? q.exec(QStringLiteral("SELECT zarnel_versao_lida(), current_setting('zarnel.escritas', true)"))
-        : q.exec(QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE 0 END, "
-                                "current_setting('zarnel.escritas', true) FROM zarnel_mudancas"));
-    if (!ok || !q.next())
+    // The version is the server's snapshot: which transactions had
+    // committed when the statement ran. A read made while another station's
+    // transaction is open is kept under a snapshot that lists it as running,
+    // so its commit moves the version whether or not its notice has come
+    // (the sequence moves when a statement runs, before the commit). Any
+    // write transaction moves it, a rolled-back one of our own too.
+    if (!q.exec(QStringLiteral("SELECT txid_current_snapshot()::text, current_setting('zarnel.escritas', true)"))
+        || !q.next())
         return false;
-    *all = q.value(0).toLongLong();
+    *all = qint64(qHash(q.value(0).toString(), 0x7a61726e) & 0x3fffffffffffffff);
     *own = q.value(1).toLongLong();
     return true;
 }
@@ -241,10 +218,8 @@ qint64 ServerLink::othersVersion()
     qint64 all = 0, own = 0;
     if (!counters(&all, &own))
         return -2 - ++unknown_;
-    // The committed version counts each commit once it is made. The
-    // statement-time counter of an older database does not: notices count
-    // too, a commit seen after the counter was read.
-    return committed_ ? all - own : all - own + notices_;
+    // The snapshot: a commit counts once it is made, notices or not.
+    return all;
 }
 
 // ---- Store on a server -------------------------------------------------------
@@ -329,8 +304,6 @@ QString Store::openServer(const QList<TableDef>& tables)
             if (!createdMeanwhile) {
                 exec(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS zarnel_mudancas"),
                      QStringLiteral("Não foi possível criar as tabelas em \"%1\": %2"));
-                for (const QString& st : committedVersionStatements())
-                    exec(st, QStringLiteral("Não foi possível criar as tabelas em \"%1\": %2"));
                 exec(QString::fromLatin1(kChangeFunction), QStringLiteral("Não foi possível criar as tabelas em \"%1\": %2"));
                 for (const TableDef& t : tables)
                     createServerTable(t);
@@ -351,36 +324,9 @@ QString Store::openServer(const QList<TableDef>& tables)
     if (!q.exec(QStringLiteral("SELECT last_value FROM zarnel_mudancas")))
         return refusedAsOlder(QStringLiteral("falta o contador de mudanças \"zarnel_mudancas\""));
     q.finish();
-    server_->setCommittedVersion(ensureCommittedVersion());
     // An office PC's role may not make them: its windows only read.
     identities_ = rowidentity::ensureOnServer(db, tables);
     return QString();
-}
-
-bool Store::ensureCommittedVersion()
-{
-    QSqlQuery q(db());
-    q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT to_regproc('zarnel_versao_lida') IS NOT NULL")) && q.next() && q.value(0).toBool())
-        return true;
-    q.finish();
-    // A database made by an earlier version: its owner brings it up to date
-    // once; another role keeps the statement-time counter and the notices.
-    QStringList all{QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(kCreateLock)};
-    all << committedVersionStatements() << QString::fromLatin1(kChangeFunction);
-    if (!q.exec(QStringLiteral("BEGIN")))
-        return false;
-    for (const QString& st : all) {
-        if (!q.exec(st)) {
-            q.exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
-    }
-    if (!q.exec(QStringLiteral("COMMIT"))) {
-        q.exec(QStringLiteral("ROLLBACK"));
-        return false;
-    }
-    return true;
 }
 
 void Store::setUpSession()

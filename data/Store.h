@@ -154,7 +154,6 @@ private:
     void checkServerTable(const TableDef& def);
     void createServerTable(const TableDef& def);
     void setUpSession();
-    bool ensureCommittedVersion();
     [[noreturn]] void throwServerFailure(const QSqlError& e, const QString& failure);
     bool connectionLost() const;
     bool serverTransactionFailed() const;
