@@ -47,10 +47,12 @@ CatalogueWindow::CatalogueWindow(Table& table, SearchState& search, const Catalo
         {"btLocalizar", "&Localizar", QStyle::SP_FileDialogContentsView, &CatalogueWindow::findClick},
         {"btProximo", "Localizar &Proximo", QStyle::SP_ArrowForward, &CatalogueWindow::findNextClick},
     };
+    QList<QAbstractButton*> made;
     for (const Command& c : commands) {
         QToolButton* b = makePanelButton(panel, QString::fromUtf8(c.name), QString::fromUtf8(c.caption), c.picture);
         connect(b, &QToolButton::clicked, this, c.slot);
         buttons->addWidget(b);
+        made << b;
     }
     buttons->addStretch(1);
     QToolButton* close = makePanelButton(panel, QStringLiteral("btFechar"), QStringLiteral("&Fechar"),
@@ -58,6 +60,9 @@ CatalogueWindow::CatalogueWindow(Table& table, SearchState& search, const Catalo
     close->setFixedHeight(50);
     connect(close, &QToolButton::clicked, this, &CatalogueWindow::closeClick);
     buttons->addWidget(close);
+    made << close;
+    // Alt+E is "&Editar"'s; "&Excluir" keeps its caption and the Delete key.
+    keepFirstMnemonics(made);
     row->addWidget(panel);
 
     DBGrid1 = new DBGrid(table, this);

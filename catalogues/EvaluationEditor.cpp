@@ -117,7 +117,7 @@ QWidget* TForm8::boundEdit(const QString& field, bool enabled, bool upperCase)
 {
     auto* e = new DBEdit(maval_, field, this);
     e->setObjectName(field);
-    e->upperCase = upperCase;
+    e->setUpperCase(upperCase);
     e->setEnabled(enabled);
     e->onError = [this, e](const QString& message) { refused(e, message); };
     return e;

@@ -1,5 +1,7 @@
 #include "PanelButton.h"
 #include "Fonts.h"
+#include <QKeySequence>
+#include <QSet>
 
 namespace zarnel {
 
@@ -19,6 +21,24 @@ QToolButton* makePanelButton(QWidget* parent, const QString& objectName, const Q
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     b->setFixedHeight(38);
     return b;
+}
+
+} // namespace zarnel
+
+namespace zarnel {
+
+void keepFirstMnemonics(const QList<QAbstractButton*>& buttons)
+{
+    QSet<QKeySequence> taken;
+    for (QAbstractButton* b : buttons) {
+        const QKeySequence key = QKeySequence::mnemonic(b->text());
+        if (key.isEmpty())
+            continue;
+        if (taken.contains(key))
+            b->setShortcut(QKeySequence());
+        else
+            taken.insert(key);
+    }
 }
 
 } // namespace zarnel

@@ -14,19 +14,15 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QVBoxLayout>
+#include <QTableView>
 #include <algorithm>
 
 namespace zarnel {
 
 namespace {
 constexpr int kGroupsHeight = 225;
-
-// Share of the width left by the number column that the name column gets;
-// the third column has the rest.
-constexpr int kNameShare = 62;
 
 // Column titles elided to their section, as the cells are: the header's own
 // painting centres a title wider than its section and cuts it at both ends
@@ -48,50 +44,18 @@ public:
     }
 };
 
-// The grid's columns always fit its narrow window: number, name (elided),
-// and the third column, refitted whenever the grid's viewport changes size.
-// Nothing is left to scroll sideways, so a click never shifts the grid.
-class ColumnFitter : public QObject {
-public:
-    explicit ColumnFitter(QTableView* grid) : QObject(grid), grid_(grid), viewport_(grid->viewport())
-    {
-        grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        grid->setTextElideMode(Qt::ElideRight);
-        grid->horizontalHeader()->setStretchLastSection(false);
-        grid->horizontalHeader()->setTextElideMode(Qt::ElideRight);
-        auto* titles = new ElidedTitles;
-        titles->setParent(grid->horizontalHeader());
-        grid->horizontalHeader()->setStyle(titles);
-        grid->viewport()->installEventFilter(this);
-    }
-
-    void fit()
-    {
-        const int columns = grid_->model() ? grid_->model()->columnCount() : 0;
-        if (columns < 2)
-            return;
-        const int rest = std::max(0, grid_->viewport()->width() - grid_->columnWidth(0));
-        const int name = columns > 2 ? rest * kNameShare / 100 : rest;
-        grid_->setColumnWidth(1, name);
-        if (columns > 2)
-            grid_->setColumnWidth(2, rest - name);
-        grid_->horizontalScrollBar()->setValue(0);
-    }
-
-protected:
-    // The viewport is compared, not asked of the grid: its last events come
-    // while the grid is half destroyed.
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize && watched == viewport_)
-            fit();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QTableView* grid_;
-    const QObject* viewport_;
-};
+// The grids keep each column as wide as its field's display width and
+// scroll sideways: a whole name can always be read, the columns right of it
+// stay in reach. Titles wider than their column are elided.
+void showWholeColumns(QTableView* grid)
+{
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    grid->horizontalHeader()->setStretchLastSection(false);
+    grid->horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    auto* titles = new ElidedTitles;
+    titles->setParent(grid->horizontalHeader());
+    grid->horizontalHeader()->setStyle(titles);
+}
 
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& caption)
 {
@@ -141,7 +105,7 @@ TForm6::TForm6(Table& grupos, Table& avaliados, SearchState& search, QWidget* pa
                                          fm.horizontalAdvance(QStringLiteral("0000")))
                                     + 10);
         grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-        (new ColumnFitter(grid))->fit();
+        showWholeColumns(grid);
         Table* t = &table;
         grid->onKey = [this, t](QKeyEvent* e) { return DBGrid1KeyDown(*t, e); };
         v->addWidget(grid, 1);

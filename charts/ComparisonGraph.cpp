@@ -118,7 +118,8 @@ QString comparisonRefusal(bool captureActive, int selectedCount)
     return QString();
 }
 
-Tformgvms* openComparison(Table& maval, Table& saval, const QList<int>& rows)
+Tformgvms* openComparison(Table& maval, Table& saval, const QList<int>& rows, const FramePlace& place,
+                          const QWidget* like)
 {
     int field = markedSplitField(saval);
     if (field < 0)
@@ -128,7 +129,11 @@ Tformgvms* openComparison(Table& maval, Table& saval, const QList<int>& rows)
     // Owned by the application: gone with the other chart windows, or at exit.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, w, &QObject::deleteLater);
     drawComparison(*w, data);
+    if (place)
+        w->move(place(expectedFrame(w, like)));
     w->show();
+    if (place)
+        placeOnceFramed(w, place);
     w->Refresh();
     return w;
 }

@@ -4,6 +4,7 @@
 // legend of the athletes' names for up to eight of them. Each run draws into
 // a new chart window.
 #include "CurvePalette.h"
+#include "common/FramedPlacement.h"
 #include <QColor>
 #include <QList>
 #include <QPointF>
@@ -44,8 +45,10 @@ void drawComparison(Tformgvms& window, const ComparisonData& data);
 QString comparisonRefusal(bool captureActive, int selectedCount);
 
 // grafcompClick: a new chart window (owned by the application, destroyed
-// with the other chart windows) showing the comparison. Throws nothing; the
-// caller checks comparisonRefusal first.
-Tformgvms* openComparison(Table& maval, Table& saval, const QList<int>& rows);
+// with the other chart windows) showing the comparison, placed by place when
+// given (its frame guessed from like's until it has one). Throws nothing;
+// the caller checks comparisonRefusal first.
+Tformgvms* openComparison(Table& maval, Table& saval, const QList<int>& rows, const FramePlace& place = {},
+                          const QWidget* like = nullptr);
 
 } // namespace zarnel

@@ -1,4 +1,5 @@
 #include "LiveGraph.h"
+#include "common/FramedPlacement.h"
 #include <memory>
 
 namespace zarnel {
@@ -109,10 +110,17 @@ bool LiveGraphs::toggle(LiveGraphKind kind, double yMax, const QRect& mainFrame)
         r.clear();
         return false;
     }
-    auto w = std::make_unique<Tformgvms>();
+    auto w = std::make_unique<Tformgvms>(owner_.data());
     configureLiveGraph(*w, kind, yMax);
+    const FramePlace place = [kind, mainFrame](const QRect& frame) {
+        return liveGraphPosition(kind, mainFrame, frame);
+    };
+    // The M/S graph's place is known before it shows (it has no frame of the
+    // window manager's); the Km/H graph keeps the top the manager gives it.
+    if (kind == LiveGraphKind::Ms)
+        w->move(place(w->frameGeometry()));
     w->show();
-    w->move(liveGraphPosition(kind, mainFrame, w->frameGeometry()));
+    placeOnceFramed(w.get(), place);
     r = w.release(); // owned by this object from here on
     return true;
 }

@@ -51,6 +51,9 @@ public:
     ~LiveGraphs();
 
     Tformgvms* window(LiveGraphKind kind) const;
+    // The window the graphs belong to (the main window): the window manager
+    // keeps them above it even out of the stay-on-top layer.
+    void setOwnerWindow(QWidget* owner) { owner_ = owner; }
     // Closes the window if it exists (returns false), otherwise opens, shows
     // and places it (returns true).
     bool toggle(LiveGraphKind kind, double yMax, const QRect& mainFrame);
@@ -65,6 +68,7 @@ private:
     QPointer<Tformgvms>& ref(LiveGraphKind kind) { return kind == LiveGraphKind::Ms ? grafms : grafkh; }
     QPointer<Tformgvms> grafms;
     QPointer<Tformgvms> grafkh;
+    QPointer<QWidget> owner_;
 };
 
 } // namespace zarnel

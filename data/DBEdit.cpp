@@ -15,7 +15,7 @@ DBEdit::DBEdit(Table& table, const QString& fieldName, QWidget* parent)
     connect(&table, &Table::currentChanged, this, &DBEdit::reload);
     connect(&table, &Table::stateChanged, this, &DBEdit::reload);
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (upperCase) {
+        if (upperCase_) {
             const int pos = cursorPosition();
             setText(upperAccents(t));
             setCursorPosition(pos);
@@ -26,6 +26,12 @@ DBEdit::DBEdit(Table& table, const QString& fieldName, QWidget* parent)
 }
 
 Field& DBEdit::field() const { return table_.field(index_); }
+
+void DBEdit::setUpperCase(bool on)
+{
+    upperCase_ = on;
+    reload();
+}
 
 void DBEdit::reload()
 {
@@ -41,7 +47,8 @@ void DBEdit::showValue()
     // The field's display format unless the user is typing in the edit,
     // which gets the plain value to change.
     const Field& f = table_.field(index_);
-    setText(hasFocus() ? f.asString() : f.displayText());
+    const QString shown = hasFocus() ? f.asString() : f.displayText();
+    setText(upperCase_ ? upperAccents(shown) : shown);
     setModified(false);
 }
 
@@ -50,7 +57,7 @@ bool DBEdit::commit()
     if (index_ < 0 || !isModified())
         return true;
     // Taken first: entering edit mode reloads the bound controls.
-    const QString typed = upperCase ? upperAccents(text()) : text();
+    const QString typed = upperCase_ ? upperAccents(text()) : text();
     try {
         if (table_.state() == DataState::Browse)
             table_.edit();

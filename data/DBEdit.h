@@ -23,7 +23,10 @@ public:
     // receives the message.
     bool commit();
     std::function<void(const QString&)> onError;
-    bool upperCase = false;
+    // An upper-case edit shows the field in upper case (the stored text is
+    // not changed by showing it) and turns what is typed to upper case.
+    void setUpperCase(bool on);
+    bool upperCase() const { return upperCase_; }
 
 protected:
     void focusInEvent(QFocusEvent* e) override;
@@ -34,6 +37,7 @@ private:
     void showValue();
     Table& table_;
     int index_;
+    bool upperCase_ = false;
 };
 
 class DBMemo : public QPlainTextEdit {

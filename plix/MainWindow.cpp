@@ -21,6 +21,7 @@
 #include "charts/ChartWindow.h"
 #include "spreadsheet/DataSpreadsheet.h"
 #include "common/AfterFirstPaint.h"
+#include "common/ModalLayer.h"
 #include "common/TextBox.h"
 #include "common/Dialogs.h"
 #include "common/Guard.h"
@@ -78,6 +79,9 @@ TForm1::TForm1(const QStringList& arguments, QWidget* parent)
     recorder_->setDeferredStop = [this] { control_->setDeferredStop(); };
     recorder_->showEditor = [this](QWidget* parent) { editEvaluation(*tables_, search_, parent); };
     pollTimer_ = new PollTimer([this] { return pollOnce(); }, this);
+    // No capture window hides a question or the editor.
+    new ModalLayer(this);
+    liveGraphs_.setOwnerWindow(this);
 
     buildMenu();
     buildToolBar();
@@ -289,9 +293,7 @@ void TForm1::Planilhadedados1Click()
     TForm5::Services services;
     services.captureActive = [this] { return CaptureActive(); };
     services.showText = [](const QString& text, QWidget* parent) { ShowTextBox(text, parent); };
-    TForm5 form(*tables_, criteria_, search_, std::move(services), this);
-    spreadsheet_ = &form;
-    form.exec();
+    showDataSpreadsheet(*tables_, criteria_, search_, std::move(services), this, &spreadsheet_);
 }
 
 void TForm1::PlanilhaporAvaliado1Click() { RunAndWait(QStringLiteral("plixaval")); }

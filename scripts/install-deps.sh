@@ -12,7 +12,7 @@ $SUDO apt-get install -y --no-install-recommends \
   qt6-translations-l10n \
   libjpeg-dev libsqlite3-dev libxcb1-dev libxcb-xfixes0-dev fonts-liberation \
   libgsl-dev \
-  xvfb xauth x11-utils xdotool \
+  xvfb xauth x11-utils xdotool openbox \
   poppler-utils \
   dpkg-dev lintian desktop-file-utils file \
   libbenchmark-dev \

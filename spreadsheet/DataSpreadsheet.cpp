@@ -10,6 +10,7 @@
 #include "catalogues/ReactionText.h"
 #include "charts/ChartWindow.h"
 #include "charts/ComparisonGraph.h"
+#include "common/ClearPlacement.h"
 #include "common/ColumnsInView.h"
 #include "common/Dialogs.h"
 #include "data/DBEdit.h"
@@ -28,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -127,6 +129,9 @@ TForm5::TForm5(EvaluationTables& tables, CriteriaList& criteria, SearchState& se
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("Planilha de dados"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Modal to the main window only, however it is opened: the comparison
+    // graphs it opens stay usable (printed, moved, closed) while it is open.
+    setWindowModality(Qt::WindowModal);
     setFont(courierNewFont(11));
     resize(784, 508);
 
@@ -499,7 +504,23 @@ void TForm5::grafcompClick()
         refused(refusal);
         return;
     }
-    guarded(this, [&] { comparison_ = openComparison(maval_, saval_, rows); });
+    QPointer<TForm5> self(this);
+    const FramePlace place = [self](const QRect& frame) { return self ? self->comparisonPlace(frame) : frame.topLeft(); };
+    guarded(this, [&] { comparison_ = openComparison(maval_, saval_, rows, place, this); });
+}
+
+QPoint TForm5::comparisonPlace(const QRect& frame) const
+{
+    // Clear of the rows (the evaluations are chosen there), the split grids'
+    // titles (the quantity is chosen there) and the buttons.
+    auto onScreen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    const QList<QRect> keep{onScreen(DBGrid1), onScreen(DBGrid3->horizontalHeader()),
+                            onScreen(DBGrid2->horizontalHeader()), onScreen(grafcomp->parentWidget()),
+                            onScreen(BitBtn1)};
+    const QScreen* s = screen();
+    if (!s)
+        return frame.topLeft();
+    return placeClearOf(s->availableGeometry(), frame.size(), keep, frameGeometry());
 }
 
 void TForm5::ToolButton3Click()
@@ -531,12 +552,11 @@ void TForm5::showReaction(int ms)
 }
 
 void showDataSpreadsheet(EvaluationTables& tables, CriteriaList& criteria, SearchState& search,
-                         TForm5::Services services, QWidget* parent)
+                         TForm5::Services services, QWidget* parent, QPointer<QWidget>* open)
 {
     TForm5 form(tables, criteria, search, std::move(services), parent);
-    // Modal to the main window only: the comparison graphs it opens stay
-    // usable (printed, moved, closed) while it is open.
-    form.setWindowModality(Qt::WindowModal);
+    if (open)
+        *open = &form;
     form.exec();
 }
 

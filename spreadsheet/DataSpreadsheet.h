@@ -49,6 +49,8 @@ public:
     CriteriaGrid* criteriaGrid() const { return criteria_; }
     // The newest comparison window (earlier ones live on by themselves).
     Tformgvms* comparisonWindow() const;
+    // Where a comparison window with this frame goes on the screen.
+    QPoint comparisonPlace(const QRect& frame) const;
 
     // The 31 columns of the evaluation grid.
     static const QStringList& evaluationColumns();
@@ -92,8 +94,9 @@ private:
     bool closed_ = false;
 };
 
-// Opens the spreadsheet modally and frees it.
+// Opens the spreadsheet (modal to its parent's window) and frees it; open,
+// when given, points at it while it is open.
 void showDataSpreadsheet(EvaluationTables& tables, CriteriaList& criteria, SearchState& search,
-                         TForm5::Services services, QWidget* parent);
+                         TForm5::Services services, QWidget* parent, QPointer<QWidget>* open = nullptr);
 
 } // namespace zarnel

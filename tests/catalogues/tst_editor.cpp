@@ -74,7 +74,7 @@ private slots:
         for (const char* enabled : {"AvaliadoN", "Data", "ProtocoloN", "AvaliadoNome", "AvaliadoApelido",
                                     "Avaliadopesokg", "GrupoTemporada", "GrupoObservacao"})
             QVERIFY2(editor.findChild<DBEdit*>(enabled)->isEnabled(), enabled);
-        QVERIFY(editor.findChild<DBEdit*>("AvaliadoNome")->upperCase);
+        QVERIFY(editor.findChild<DBEdit*>("AvaliadoNome")->upperCase());
         QVERIFY(!editor.findChild<QGroupBox*>("Resultados")->isEnabled());
         QCOMPARE(editor.findChild<QLineEdit*>("Tempototal")->text(), QString("00:03.350"));
         QCOMPARE(editor.findChild<QLineEdit*>("Velocidademaxima")->text(), QString("7,69"));

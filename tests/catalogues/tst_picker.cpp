@@ -64,7 +64,9 @@ private slots:
         QCOMPARE(findCapturePicker(), nullptr);
     }
 
-    void columnsFitTheNarrowWindow()
+    // Columns as wide as their fields' display widths: a long name reads
+    // whole and the narrow window scrolls sideways to the columns beyond it.
+    void columnsKeepTheirDisplayWidths()
     {
         PickerFixture fx;
         fx.addAthlete("LARISSA ALMEIDA DE SOUZA", QDate(2004, 5, 6), "F", "LALA");
@@ -73,20 +75,14 @@ private slots:
             openCapturePicker(fx.db->grupos(), fx.db->avaliados(), fx.search, &owner));
         QVERIFY(QTest::qWaitForWindowExposed(concap.get()));
         for (DBGrid* grid : {concap->groupsGrid(), concap->athletesGrid()}) {
-            const int used = grid->columnWidth(0) + grid->columnWidth(1) + grid->columnWidth(2);
-            QCOMPARE(used, grid->viewport()->width());
-            QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
-            QVERIFY(grid->columnWidth(1) > grid->columnWidth(2)); // the name has the room
+            QVERIFY(grid->columnWidth(0) < grid->columnWidth(1)); // the number column is narrow
+            QVERIFY(grid->horizontalScrollBar()->isVisible());
         }
         DBGrid* grid = concap->athletesGrid();
-        QCOMPARE(grid->textElideMode(), Qt::ElideRight);
-        const QModelIndex longName = grid->model().index(3, 1);
-        QVERIFY(grid->fontMetrics().horizontalAdvance(longName.data().toString()) > grid->columnWidth(1));
-        // Clicking the name moves nothing sideways: the numbers stay in view.
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(longName).center());
-        QCOMPARE(fx.db->avaliados().fieldByName("Nome").asString(), QString("LARISSA ALMEIDA DE SOUZA"));
-        QCOMPARE(grid->horizontalScrollBar()->value(), 0);
-        QCOMPARE(grid->columnViewportPosition(0), 0);
+        const QString longName = grid->model().index(3, 1).data().toString();
+        QCOMPARE(longName, QString("LARISSA ALMEIDA DE SOUZA"));
+        QVERIFY(grid->fontMetrics().horizontalAdvance(longName) < grid->columnWidth(1));
+        QCOMPARE(concap->size(), QSize(162, 488));
     }
 
     // A title wider than its column is drawn as its elided text, ending in

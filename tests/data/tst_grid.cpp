@@ -107,7 +107,7 @@ private slots:
         fx.addAthlete(1, "ANA", QDate(2000, 1, 1), "F");
         Table& t = fx.db->avaliados();
         DBEdit nome(t, "Nome");
-        nome.upperCase = true;
+        nome.setUpperCase(true);
         DBEdit sexo(t, "Sexo");
         QString error;
         sexo.onError = [&](const QString& e) { error = e; };

@@ -9,6 +9,7 @@ int runCloseTests(int argc, char** argv);
 int runWindowTests(int argc, char** argv);
 int runResumeTests(int argc, char** argv);
 int runBehindModalTests(int argc, char** argv);
+int runMenuWindowsTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -22,5 +23,6 @@ int main(int argc, char** argv)
     status |= runWindowTests(argc, argv);
     status |= runResumeTests(argc, argv);
     status |= runBehindModalTests(argc, argv);
+    status |= runMenuWindowsTests(argc, argv);
     return status;
 }
