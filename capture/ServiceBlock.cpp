@@ -21,7 +21,7 @@ void napMs(int ms)
 
 QString systemError(const char* what)
 {
-    return QStringLiteral("%1: %2").arg(QString::fromUtf8(what), QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("falha do sistema em %1: %2").arg(QString::fromUtf8(what), QString::fromLocal8Bit(std::strerror(errno)));
 }
 } // namespace
 
@@ -52,7 +52,7 @@ bool ServiceBlock::open(QString* error)
         return fail(systemError("shm_open"));
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || st.st_uid != ::geteuid())
-        return fail(QStringLiteral("the block %1 belongs to another user").arg(QString::fromLatin1(names_.memory)));
+        return fail(QStringLiteral("o bloco de captura %1 pertence a outro usuário").arg(QString::fromLatin1(names_.memory)));
 
     // plix probes the lock for an instant; only a lasting refusal means a
     // live service.
@@ -66,7 +66,7 @@ bool ServiceBlock::open(QString* error)
         }
     }
     if (!locked)
-        return fail(QStringLiteral("another capture service holds %1").arg(QString::fromLatin1(names_.memory)));
+        return fail(QStringLiteral("outro serviço de captura já está em execução com o bloco %1").arg(QString::fromLatin1(names_.memory)));
 
     const bool fullSize = st.st_size == off_t(kBlockSize);
     if (!fullSize && ::ftruncate(fd_, off_t(kBlockSize)) != 0)
@@ -80,7 +80,7 @@ bool ServiceBlock::open(QString* error)
     if (mutex_ == SEM_FAILED)
         return fail(systemError("sem_open"));
     if (::stat(names_.mutexFile().constData(), &st) == 0 && st.st_uid != ::geteuid())
-        return fail(QStringLiteral("the mutex %1 belongs to another user").arg(QString::fromLatin1(names_.mutex)));
+        return fail(QStringLiteral("o sincronizador %1 pertence a outro usuário").arg(QString::fromLatin1(names_.mutex)));
 
     // A mutex left held by a process that died is taken over.
     lockMutexRecovering(mutex_);

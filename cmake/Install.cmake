@@ -36,6 +36,19 @@ _zarnel_collect_programs(${CMAKE_SOURCE_DIR} ZARNEL_PROGRAMS)
 set(ZARNEL_LAUNCHED_PROGRAMS ${ZARNEL_PROGRAMS})
 list(REMOVE_ITEM ZARNEL_LAUNCHED_PROGRAMS mlq)
 
+# A program's launcher is zarnel-NAME, except the capture service's, which
+# the lab knows by its menu entry, "Zarnel - Captura", and the import of
+# another installation's tables, a Portuguese command: "zarnel-importar".
+set(ZARNEL_LAUNCHER_OF_capture-service zarnel-captura)
+set(ZARNEL_LAUNCHER_OF_import-tables zarnel-importar)
+function(zarnel_launcher_name program out)
+  if(DEFINED ZARNEL_LAUNCHER_OF_${program})
+    set(${out} ${ZARNEL_LAUNCHER_OF_${program}} PARENT_SCOPE)
+  else()
+    set(${out} zarnel-${program} PARENT_SCOPE)
+  endif()
+endfunction()
+
 foreach(_program ${ZARNEL_PROGRAMS})
   install(TARGETS ${_program} RUNTIME DESTINATION ${ZARNEL_PROGRAM_DIR})
 endforeach()
@@ -51,36 +64,42 @@ install(FILES ${ZARNEL_PACKAGING_DIR}/zarnel-instalado DESTINATION ${ZARNEL_PROG
 # manual page made from its --help.
 file(RELATIVE_PATH _to_programs /p/bin /p/${ZARNEL_PROGRAM_DIR})
 foreach(_program ${ZARNEL_LAUNCHED_PROGRAMS})
+  zarnel_launcher_name(${_program} _launcher)
   install(CODE "
     set(_bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
     file(MAKE_DIRECTORY \"\${_bin}\")
-    file(REMOVE \"\${_bin}/zarnel-${_program}\")
-    file(CREATE_LINK \"${_to_programs}/$<TARGET_FILE_NAME:${_program}>\" \"\${_bin}/zarnel-${_program}\" SYMBOLIC)
-    message(STATUS \"Installing: \${_bin}/zarnel-${_program}\")
+    file(REMOVE \"\${_bin}/${_launcher}\")
+    file(CREATE_LINK \"${_to_programs}/$<TARGET_FILE_NAME:${_program}>\" \"\${_bin}/${_launcher}\" SYMBOLIC)
+    message(STATUS \"Installing: \${_bin}/${_launcher}\")
     set(_man \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/share/man/man1\")
     file(MAKE_DIRECTORY \"\${_man}\")
     execute_process(COMMAND \"${CMAKE_COMMAND}\" -DEXE=$<TARGET_FILE:${_program}> -DPROGRAM=${_program}
-                            -DLAUNCHER=zarnel-${_program} -DVERSION_HEADER=${ZARNEL_VERSION_DIR}/zarnel_version.h
-                            \"-DOUT=\${_man}/zarnel-${_program}.1.gz\"
+                            -DLAUNCHER=${_launcher} -DVERSION_HEADER=${ZARNEL_VERSION_DIR}/zarnel_version.h
+                            \"-DOUT=\${_man}/${_launcher}.1.gz\"
                             -P ${CMAKE_SOURCE_DIR}/cmake/WriteManPage.cmake
                     RESULT_VARIABLE _rc)
     if(NOT _rc EQUAL 0)
-      message(FATAL_ERROR \"manual page of zarnel-${_program} not written\")
+      message(FATAL_ERROR \"manual page of ${_launcher} not written\")
     endif()")
 endforeach()
 
-# Desktop entries and icons of the three windowed programs.
-foreach(_program plix print plixaval)
+# Desktop entries and icons of the windowed programs, named after their launchers.
+foreach(_program plix print plixaval capture-service)
   if(TARGET ${_program})
-    install(FILES ${ZARNEL_PACKAGING_DIR}/zarnel-${_program}.desktop DESTINATION share/applications)
-    install(FILES ${ZARNEL_PACKAGING_DIR}/icons/zarnel-${_program}.svg
+    zarnel_launcher_name(${_program} _entry)
+    install(FILES ${ZARNEL_PACKAGING_DIR}/${_entry}.desktop DESTINATION share/applications)
+    install(FILES ${ZARNEL_PACKAGING_DIR}/icons/${_entry}.svg
             DESTINATION share/icons/hicolor/scalable/apps)
     foreach(_size 48 256)
-      install(FILES ${ZARNEL_PACKAGING_DIR}/icons/zarnel-${_program}-${_size}.png
-              DESTINATION share/icons/hicolor/${_size}x${_size}/apps RENAME zarnel-${_program}.png)
+      install(FILES ${ZARNEL_PACKAGING_DIR}/icons/${_entry}-${_size}.png
+              DESTINATION share/icons/hicolor/${_size}x${_size}/apps RENAME ${_entry}.png)
     endforeach()
   endif()
 endforeach()
+# What a lab must know before the capture service can open the serial port.
+if(TARGET capture-service)
+  install(FILES ${ZARNEL_PACKAGING_DIR}/README.Debian DESTINATION share/doc/zarnel)
+endif()
 
 # Debian's documentation files: the copyright and a changelog carrying the
 # version of this build (compressed as policy asks: gzip -9n).

@@ -16,7 +16,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "laboratórios de ciências do esporte. Zarnel - Cronometragem recebe os\n"
     "testes do serviço de captura, guarda as avaliações e mantém os cadastros;\n"
     "Zarnel - Relatórios imprime relatórios e listas e exporta dados; Zarnel -\n"
-    "Avaliados mostra as avaliações de um avaliado, com a análise RAST.")
+    "Avaliados mostra as avaliações de um avaliado, com a análise RAST.\n"
+    "Zarnel - Captura é o serviço de captura: lê o cronômetro aberto ou o\n"
+    "controlador sem fio das fotocélulas pela porta serial; o usuário precisa\n"
+    "estar no grupo dialout (veja /usr/share/doc/zarnel/README.Debian).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)

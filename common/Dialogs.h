@@ -35,6 +35,9 @@ public:
     virtual QString openFile(QWidget* parent, const QString& title, const QString& folder,
                              const QString& filter) = 0;
 
+    // Folder chooser (existing folders only); empty when cancelled.
+    virtual QString chooseFolder(QWidget* parent, const QString& title, const QString& folder) = 0;
+
     // Conveniences in the suite's own terms.
     // A plain message box: application title as caption, OK, no icon.
     void showMessage(QWidget* parent, const QString& text);

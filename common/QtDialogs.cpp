@@ -117,4 +117,16 @@ QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString
     return d.selectedFiles().constFirst();
 }
 
+QString QtDialogs::chooseFolder(QWidget* parent, const QString& title, const QString& folder)
+{
+    QFileDialog d(parent, title, folder);
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::Directory);
+    d.setOption(QFileDialog::ShowDirsOnly);
+    keepAboveStayOnTopWindows(&d);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return QString();
+    return d.selectedFiles().constFirst();
+}
+
 } // namespace zarnel

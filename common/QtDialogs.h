@@ -18,6 +18,7 @@ public:
                      const QString& proposedName, const QString& filter) override;
     QString openFile(QWidget* parent, const QString& title, const QString& folder,
                      const QString& filter) override;
+    QString chooseFolder(QWidget* parent, const QString& title, const QString& folder) override;
 };
 
 } // namespace zarnel

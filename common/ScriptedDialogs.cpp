@@ -62,4 +62,11 @@ QString ScriptedDialogs::openFile(QWidget*, const QString& title, const QString&
     return a.typeId() == QMetaType::QString ? a.toString() : QString();
 }
 
+QString ScriptedDialogs::chooseFolder(QWidget*, const QString& title, const QString& folder)
+{
+    DialogCall c{DialogCall::ChooseFolder, title, folder, QString(), MsgIcon::None, 0};
+    const QVariant a = next(c);
+    return a.typeId() == QMetaType::QString ? a.toString() : QString();
+}
+
 } // namespace zarnel

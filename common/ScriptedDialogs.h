@@ -9,7 +9,7 @@
 namespace zarnel {
 
 struct DialogCall {
-    enum Kind { Message, Input, SaveFile, OpenFile } kind = Message;
+    enum Kind { Message, Input, SaveFile, OpenFile, ChooseFolder } kind = Message;
     QString caption;
     QString text;        // message text or input prompt
     QString defaultText; // input default / proposed file name
@@ -42,6 +42,7 @@ public:
                      const QString& proposedName, const QString& filter) override;
     QString openFile(QWidget* parent, const QString& title, const QString& folder,
                      const QString& filter) override;
+    QString chooseFolder(QWidget* parent, const QString& title, const QString& folder) override;
 
 private:
     QVariant next(const DialogCall& c);

@@ -72,7 +72,9 @@ void TerminationSignal::setAbandon(std::function<void()> abandon, std::function<
 
 bool TerminationSignal::safeMoment()
 {
-    return !QApplication::activeModalWidget() && QThread::currentThread()->loopLevel() <= 1;
+    // A program without widgets (a headless mode) has no modal window to wait for.
+    const bool widgets = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    return !(widgets && QApplication::activeModalWidget()) && QThread::currentThread()->loopLevel() <= 1;
 }
 
 void TerminationSignal::readSignal()

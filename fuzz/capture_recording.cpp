@@ -70,6 +70,7 @@ public:
     }
     QString saveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
     QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
 
     QStringList refusals;
 

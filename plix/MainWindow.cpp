@@ -10,6 +10,7 @@
 #include "MessageHandler.h"
 #include "PollTimer.h"
 #include "StartupWait.h"
+#include "TableImportWindow.h"
 #include "TestRecorder.h"
 #include "catalogues/AthleteWindow.h"
 #include "catalogues/EvaluationEditor.h"
@@ -336,6 +337,20 @@ void TForm1::Backup1Click()
     BackupFolder = backupFolderOf(file);
     BackupRequested = true;
     SairClick();
+}
+
+void TForm1::Importartabelas1Click()
+{
+    if (CaptureActive() || state_.TestPending) {
+        dialogs().showError(this, QStringLiteral("Não é possível com a captura ativa!"));
+        return;
+    }
+    TableImportWindow w(tables_->store().localFolder(), this);
+    w.exec();
+    if (w.imported()) {
+        tables_->refreshAll();
+        repaint();
+    }
 }
 
 void TForm1::SairClick() { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); }

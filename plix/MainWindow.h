@@ -65,6 +65,9 @@ public:
     void PlanilhaporAvaliado1Click();
     void ToolButton9Click();
     void Backup1Click();
+    // Another installation's tables into the store; refused while a
+    // capture is active or a test is pending.
+    void Importartabelas1Click();
     void SairClick();
     // A logout or kill: closes as the close box does, but asks nothing; a
     // test still pending stays in the capture journal for the next start.
@@ -115,6 +118,7 @@ public:
     QAction* PlanilhaporAvaliado1 = nullptr;
     QAction* Relatorio1 = nullptr;
     QAction* Backup1 = nullptr;
+    QAction* Importartabelas1 = nullptr;
     QAction* Sair = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QToolButton* ToolButton1 = nullptr;

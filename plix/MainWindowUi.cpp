@@ -59,6 +59,12 @@ void TForm1::buildMenu()
 
     Backup1 = item(this, "Backup1", QStringLiteral("Backup"));
     MainMenu1->addAction(Backup1);
+    // Beside the menus of old: bringing another installation's history in.
+    QMenu* ferramentas = MainMenu1->addMenu(QStringLiteral("Ferramentas"));
+    ferramentas->setObjectName(QStringLiteral("Ferramentas1"));
+    Importartabelas1 =
+        item(this, "Importartabelas1", QStringLiteral("Importar tabelas de outra instalação..."));
+    ferramentas->addAction(Importartabelas1);
     Sair = item(this, "Sair", QStringLiteral("&Sair"));
     Sair->setToolTip(QStringLiteral("Encerra o sistema"));
     MainMenu1->addAction(Sair);
@@ -74,6 +80,7 @@ void TForm1::buildMenu()
     connect(PlanilhaporAvaliado1, &QAction::triggered, this, &TForm1::PlanilhaporAvaliado1Click);
     connect(Relatorio1, &QAction::triggered, this, &TForm1::ToolButton9Click);
     connect(Backup1, &QAction::triggered, this, &TForm1::Backup1Click);
+    connect(Importartabelas1, &QAction::triggered, this, &TForm1::Importartabelas1Click);
     connect(Sair, &QAction::triggered, this, &TForm1::SairClick);
 }
 

@@ -26,9 +26,11 @@ const Program kPrograms[] = {
     {"plixaval", PLIXAVAL_EXE, "Zarnel - Avaliados"},
     {"mlq", MLQ_EXE, "--pdf ARQUIVO"},
     {"capture-sim", CAPTURE_SIM_EXE, "--dry-run"},
+    {"capture-service", CAPTURE_SERVICE_EXE, "--headless"},
     {"fixture-gen", FIXTURE_GEN, "--evaluations"},
     {"import-protocols", IMPORT_PROTOCOLS_EXE, "Importa protocolos"},
     {"sprint-profile", SPRINT_PROFILE_EXE, "--evaluation N"},
+    {"import-tables", IMPORT_TABLES_EXE, "--from PASTA"},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 // viewer beside it and writes a report package, which renders to PDF.
 // Runs under xvfb-run: print is driven through its window with xdotool;
 // the other programs run offscreen.
+#include "LabTables.h"
 #include "TestHome.h"
 #include <QDeadlineTimer>
 #include <QDir>
@@ -216,6 +217,13 @@ private slots:
         protocols.close();
         QVERIFY(runTool(QStringLiteral("zarnel-import-protocols"), {protocols.fileName()}).contains(store_.toUtf8()));
         QCOMPARE(count(store_, QStringLiteral("SELECT COUNT(*) FROM protocolos WHERE Protocolo = 77")), 1);
+        // Another installation's tables, seen in a dry run; the store keeps its six.
+        const QString lab = QDir(home_).filePath(QStringLiteral("outra-instalacao"));
+        QVERIFY(QDir().mkpath(lab));
+        zarnel::test::LabTables::smallLab().write(lab);
+        QVERIFY(runTool(QStringLiteral("zarnel-importar"), {QStringLiteral("--from"), lab, QStringLiteral("--dry-run")})
+                    .contains("Simulação: nada foi gravado."));
+        QCOMPARE(count(store_, QStringLiteral("SELECT COUNT(*) FROM maval")), 6);
     }
 
     void viewerOpensTheStore()

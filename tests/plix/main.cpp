@@ -10,6 +10,7 @@ int runWindowTests(int argc, char** argv);
 int runResumeTests(int argc, char** argv);
 int runBehindModalTests(int argc, char** argv);
 int runMenuWindowsTests(int argc, char** argv);
+int runTableImportTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -24,5 +25,6 @@ int main(int argc, char** argv)
     status |= runResumeTests(argc, argv);
     status |= runBehindModalTests(argc, argv);
     status |= runMenuWindowsTests(argc, argv);
+    status |= runTableImportTests(argc, argv);
     return status;
 }

@@ -5,9 +5,11 @@
 namespace zarnel::test {
 
 bool startSim(QProcess& sim, const QString& program, const QByteArray& suffix, const QStringList& args,
-              QByteArray* output)
+              QByteArray* output, const QByteArray& ready)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = sim.processEnvironment();
+    if (env.isEmpty())
+        env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZARNEL_SHM_SUFFIX"), QString::fromLatin1(suffix));
     sim.setProcessEnvironment(env);
     sim.start(program, args);
@@ -15,11 +17,11 @@ bool startSim(QProcess& sim, const QString& program, const QByteArray& suffix, c
         return false;
     QByteArray out;
     QDeadlineTimer deadline(10000);
-    while (!out.contains("serving") && !deadline.hasExpired() && sim.waitForReadyRead(int(deadline.remainingTime())))
+    while (!out.contains(ready) && !deadline.hasExpired() && sim.waitForReadyRead(int(deadline.remainingTime())))
         out += sim.readAllStandardOutput();
     if (output)
         *output += out;
-    return out.contains("serving");
+    return out.contains(ready);
 }
 
 void stopSim(QProcess& sim)
