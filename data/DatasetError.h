@@ -24,4 +24,11 @@ public:
     QString userText() const override { return text(); }
 };
 
+// The row under the key is no longer the one shown: another program deleted
+// it and stored another under the same key. Nothing was written.
+class RowReplacedError : public RowGoneError {
+public:
+    using RowGoneError::RowGoneError;
+};
+
 } // namespace zarnel

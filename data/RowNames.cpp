@@ -33,4 +33,12 @@ QString rowGoneOnDeleteText(const TableDef& def, const QVariantList& key)
         .arg(n.text, n.feminine ? QStringLiteral("excluída") : QStringLiteral("excluído"));
 }
 
+QString rowReplacedText(const TableDef& def, const QVariantList& key, bool deleting)
+{
+    const RowName n = rowName(def, key);
+    return QStringLiteral("%1 foi %2 por outro programa; %3")
+        .arg(n.text, n.feminine ? QStringLiteral("substituída") : QStringLiteral("substituído"),
+             deleting ? QStringLiteral("nada foi excluído.") : QStringLiteral("a alteração não foi gravada."));
+}
+
 } // namespace zarnel

@@ -18,4 +18,9 @@ QString rowGoneOnWriteText(const TableDef& def, const QVariantList& key);
 // "A avaliação 105 já tinha sido excluída por outro programa."
 QString rowGoneOnDeleteText(const TableDef& def, const QVariantList& key);
 
+// Another program deleted the row and stored another under its key:
+// "A avaliação 20002 foi substituída por outro programa; nada foi excluído."
+// (deleting) or "...; a alteração não foi gravada."
+QString rowReplacedText(const TableDef& def, const QVariantList& key, bool deleting);
+
 } // namespace zarnel

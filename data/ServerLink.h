@@ -45,8 +45,8 @@ private:
     ServerAddress address_;
     QTimer coalesce_;  // notices in a burst re-read once
     QTimer watch_;     // a lost link is retried while the program runs
-    qint64 notices_ = 0;
     qint64 unknown_ = 0;
+    qint64 rereadAt_ = -1; // the version the last notice's re-read was for
 };
 
 } // namespace zarnel

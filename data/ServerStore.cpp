@@ -4,6 +4,8 @@
 #include "ConnectFailure.h"
 #include "ProtocolSeed.h"
 #include "ServerLink.h"
+#include "RowIdentities.h"
+#include "StoreWatch.h"
 #include "SqlErrorText.h"
 #include "Store.h"
 #include "StoreRowWriter.h"
@@ -126,6 +128,12 @@ ServerLink::ServerLink(Store& store, ServerAddress address) : store_(store), add
             coalesce_.start();
             return;
         }
+        // A burst of notices, or one sent by hand, re-reads only when a
+        // commit moved the version.
+        const qint64 v = othersVersion();
+        if (v == rereadAt_)
+            return;
+        rereadAt_ = v;
         store_.rereadTables();
     });
     watch_.setInterval(1000);
@@ -142,11 +150,14 @@ void ServerLink::listen()
     connect(d, &QSqlDriver::notification, this, &ServerLink::noticed, Qt::UniqueConnection);
 }
 
-void ServerLink::noticed(const QString& name, QSqlDriver::NotificationSource source, const QVariant&)
+void ServerLink::noticed(const QString& name, QSqlDriver::NotificationSource source, const QVariant& payload)
 {
     if (name != channel() || source == QSqlDriver::SelfSource)
         return;
-    ++notices_;
+    // Any role may notify the channel: only the tables' own notices count.
+    const QString table = payload.toString();
+    if (std::none_of(tables.begin(), tables.end(), [&](const TableDef& t) { return t.name.toLower() == table; }))
+        return;
     if (!coalesce_.isActive())
         coalesce_.start();
 }
@@ -165,13 +176,16 @@ bool ServerLink::counters(qint64* all, qint64* own)
         return false; // nothing to ask until the link is back
     QSqlQuery q(store_.db());
     q.setForwardOnly(true);
-    // A new counter reads 1 before its first step and after it: is_called
-    // tells them apart, or the first write of a new database went unseen.
-    if (!q.exec(QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE 0 END, "
-                               "current_setting('zarnel.escritas', true) FROM zarnel_mudancas"))
+    // The version is the server's snapshot: which transactions had
+    // committed when the statement ran. A read made while another station's
+    // transaction is open is kept under a snapshot that lists it as running,
+    // so its commit moves the version whether or not its notice has come
+    // (the sequence moves when a statement runs, before the commit). Any
+    // write transaction moves it, a rolled-back one of our own too.
+    if (!q.exec(QStringLiteral("SELECT txid_current_snapshot()::text, current_setting('zarnel.escritas', true)"))
         || !q.next())
         return false;
-    *all = q.value(0).toLongLong();
+    *all = qint64(qHash(q.value(0).toString(), 0x7a61726e) & 0x3fffffffffffffff);
     *own = q.value(1).toLongLong();
     return true;
 }
@@ -189,8 +203,8 @@ qint64 ServerLink::othersVersion()
     qint64 all = 0, own = 0;
     if (!counters(&all, &own))
         return -2 - ++unknown_;
-    // Notices count too: a commit seen after the counter was read.
-    return all - own + notices_;
+    // The snapshot: a commit counts once it is made, notices or not.
+    return all;
 }
 
 // ---- Store on a server -------------------------------------------------------
@@ -297,6 +311,8 @@ QString Store::openServer(const QList<TableDef>& tables)
     if (!q.exec(QStringLiteral("SELECT last_value FROM zarnel_mudancas")))
         return refusedAsOlder(QStringLiteral("falta o contador de mudanças \"zarnel_mudancas\""));
     q.finish();
+    // An office PC's role may not make them: its windows only read.
+    identities_ = rowidentity::ensureOnServer(db, tables);
     return QString();
 }
 

@@ -3,6 +3,8 @@
 #include "SqlErrorText.h"
 #include "Table.h"
 #include "ProtocolSeed.h"
+#include "StoreWatch.h"
+#include "RowIdentities.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -119,6 +121,10 @@ Store::Store(const QString& fileName, const QList<TableDef>& tables, int busyTim
         if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
             handle_ = *static_cast<sqlite3* const*>(h.data());
     }
+    // Another program's commits show in the windows without a key pressed.
+    if (durability_ == Durability::Shared)
+        watch_ = std::make_unique<StoreWatch>([this] { return dataVersion(); }, [this] { return inTransaction(); },
+                                              [this] { rereadTables(); });
 }
 
 namespace {
@@ -215,11 +221,22 @@ QString Store::openAndCheck(const QList<TableDef>& tables)
     } catch (const StoreError& e) {
         return e.text();
     }
+    if (durability_ == Durability::Shared) {
+        // Without them a replaced row passes for the one a window shows,
+        // as before; the store stays usable.
+        try {
+            rowidentity::ensureOnFile(db, tables);
+            identities_ = true;
+        } catch (const StoreError&) {
+        }
+    }
     return QString();
 }
 
 Store::~Store()
 {
+    watch_.reset();
+    versionQuery_.reset();
     for (Table* t : tables_)
         t->attached_ = false;
     if (failed_)
@@ -363,10 +380,30 @@ qint64 Store::dataVersion() const
 {
     if (server_)
         return server_->othersVersion();
-    QSqlQuery q(db());
-    if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
+    // Asked a few times a second while idle: prepared once.
+    if (!versionQuery_) {
+        versionQuery_ = std::make_unique<QSqlQuery>(db());
+        versionQuery_->setForwardOnly(true);
+        if (!versionQuery_->prepare(QStringLiteral("PRAGMA data_version"))) {
+            versionQuery_.reset();
+            return -1;
+        }
+    }
+    QSqlQuery& q = *versionQuery_;
+    if (!q.exec() || !q.next()) {
+        q.finish();
         return -1;
-    return q.value(0).toLongLong();
+    }
+    const qint64 v = q.value(0).toLongLong();
+    q.finish();
+    return v;
+}
+
+qint64 Store::rowIdentity(const TableDef& def, qint64 key, bool lock) const
+{
+    if (!identities_ || !rowidentity::kept(def))
+        return -1;
+    return rowidentity::read(db(), def, key, server_ != nullptr, lock && inTransaction());
 }
 
 void Store::attach(Table* t) { tables_.push_back(t); }

@@ -9,6 +9,7 @@
 #include "StoreAddress.h"
 #include "common/Error.h"
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 namespace zarnel {
 
 class Table;
+class StoreWatch;
 
 // A failure of the store itself; its text is Portuguese and names the file.
 class StoreError : public Error {
@@ -116,6 +118,12 @@ public:
     void noteWrite() { ++rollbacks_; }
     qint64 dataVersion() const;
 
+    // The identity of the row under a table's key (see RowIdentities.h): 0
+    // for no row or one stored before identities were kept, -1 when this
+    // store cannot say. lock: inside a transaction, the row cannot be
+    // replaced by another station until it ends.
+    qint64 rowIdentity(const TableDef& def, qint64 key, bool lock = false) const;
+
     // Tables on this store, told of rollbacks. Called by Table.
     void attach(Table* t);
     void detach(Table* t);
@@ -173,8 +181,11 @@ private:
     bool failed_ = false;
     std::vector<Table*> tables_;
     bool isNew_ = true;
+    bool identities_ = false;
     QString localFolder_;
     std::unique_ptr<ServerLink> server_; // null for a file
+    std::unique_ptr<StoreWatch> watch_;  // the shared file: other programs' commits
+    mutable std::unique_ptr<QSqlQuery> versionQuery_;
     mutable OddValueNotices oddValues_;
 };
 

@@ -63,6 +63,17 @@ void Table::storeChanged()
     refresh();
 }
 
+void Table::followStore()
+{
+    // A detail re-reads as its master moves; a query is read whole.
+    if (!active() || state_ != DataState::Browse || !scanUsable())
+        return;
+    const qint64 v = store_.dataVersion();
+    if (v >= 0 && v == keysVersion_)
+        return;
+    refresh();
+}
+
 void Table::reloadIfPending()
 {
     if (!reloadPending_ || state_ != DataState::Browse)

@@ -84,6 +84,27 @@ public:
     // the row leaves the visible rows and RowGoneError names it. This checks
     // the current row now, the same way, before a write that spans tables.
     void requireStored();
+    // The current row as the user sees it: its key and the store's identity
+    // of the row under it (see RowIdentities.h). Taken before a question, so
+    // that the answer acts on that row even when the window followed the
+    // store while the question was open.
+    struct SeenRow {
+        QVariantList key;
+        qint64 identity = -1; // -1: the store cannot tell rows apart
+    };
+    SeenRow seenRow() const;
+    // Throws RowGoneError when the row seen was deleted, RowReplacedError
+    // when another row now stands under its key; the table then shows the
+    // store as it is, on that key. Inside a server transaction the row is
+    // held so that it cannot be replaced before the write.
+    // deleting: the texts of a delete ("já tinha sido excluída", "nada foi
+    // excluído") instead of those of a write.
+    void requireSame(const SeenRow& seen, bool deleting);
+    // Brings the visible rows up to the store when another program committed
+    // since they were read (filter re-applied, current row kept). Figures and
+    // actions over the visible rows call it first; while idle the store's
+    // watch does the same a few times a second.
+    void followStore();
 
     // Fields of the current row.
     int fieldCount() const { return int(fields_.size()); }
@@ -149,18 +170,19 @@ public:
         double sum = 0;
         int count = 0;
     };
-    ColumnStats columnStats(int field) const;
+    ColumnStats columnStats(int field);
     // Each visible row in row order with the values of the given fields, as
-    // recordAt(row) shows them (the current row as edited; a row another
-    // program removed reads empty but its key). A large table that is no
+    // recordAt(row) shows them (the current row as edited), over the rows
+    // the store holds now (see followStore; a row another program removed
+    // in the moment between reads empty but its key). A large table that is no
     // detail is read in one pass over just those columns.
     using ColumnFunc = std::function<void(int row, const std::vector<QVariant>& values)>;
-    void forEachRow(const std::vector<int>& fields, const ColumnFunc& each) const;
+    void forEachRow(const std::vector<int>& fields, const ColumnFunc& each);
     // The same for integer and number fields taken as numbers, an empty
     // value as 0 (what QVariant::toDouble gives): a large table's columns
     // held in memory are walked without a value made for each cell.
     using NumberFunc = std::function<void(int row, const double* values)>;
-    void forEachNumber(const std::vector<int>& fields, const NumberFunc& each) const;
+    void forEachNumber(const std::vector<int>& fields, const NumberFunc& each);
     // Starts reading these integer and number fields of a table that is no
     // detail in the background (see ColumnCache::readAhead), so that the
     // figures and filters a window offers over them answer at once.
@@ -230,6 +252,7 @@ private:
     Record fetch(const Key& k) const;
     std::optional<Record> fetchStored(const Key& k) const;
     [[noreturn]] void rowGone(int row, bool deleting);
+    [[noreturn]] void rowReplaced(const Key& k, bool deleting);
     QSqlQuery& updateFor(const std::vector<int>& changedFields);
     void prefetch(int row) const;
     Key keyOf(const Record& r) const;
@@ -279,6 +302,8 @@ private:
     bool pendingCurrent_ = false;
     bool reloadPending_ = false;
     bool attached_ = true; // false once the store is gone
+    qint64 keysVersion_ = -1;  // the store's data version the keys were read at
+    qint64 editIdentity_ = -1; // the identity of the row an edit started on
     friend class Store;
     mutable RowCache cache_;
     // Keys and numeric columns of a table that is no detail, for repeated

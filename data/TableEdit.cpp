@@ -139,6 +139,56 @@ void Table::requireStored()
         rowGone(row_, false);
 }
 
+Table::SeenRow Table::seenRow() const
+{
+    SeenRow seen;
+    seen.key = currentKey();
+    if (!seen.key.isEmpty() && !keyless())
+        seen.identity = store_.rowIdentity(def_, keys_[size_t(row_)][0]);
+    return seen;
+}
+
+void Table::rowReplaced(const Key& k, bool deleting)
+{
+    const QString text = rowReplacedText(def_, keyValues(k), deleting);
+    if (state_ != DataState::Browse) {
+        state_ = DataState::Browse;
+        modified_ = false;
+        emit stateChanged();
+    }
+    reloadPending_ = false;
+    cache_.erase(k);
+    dropGroups();
+    // The window shows the row that stands there now.
+    refresh();
+    findKey(keyValues(k));
+    throw RowReplacedError(text);
+}
+
+void Table::requireSame(const SeenRow& seen, bool deleting)
+{
+    requireActive();
+    if (readOnly() || keyless() || seen.key.isEmpty())
+        return;
+    Key k{0, 0};
+    for (qsizetype i = 0; i < seen.key.size() && i < 2; ++i)
+        k[size_t(i)] = seen.key[i].toLongLong();
+    if (!fetchStored(k)) {
+        auto it = std::lower_bound(keys_.begin(), keys_.end(), k);
+        if (it != keys_.end() && *it == k)
+            rowGone(int(it - keys_.begin()), deleting);
+        throw RowGoneError(deleting ? rowGoneOnDeleteText(def_, seen.key) : rowGoneOnWriteText(def_, seen.key));
+    }
+    if (seen.identity >= 0) {
+        const qint64 now = store_.rowIdentity(def_, k[0], true);
+        if (now >= 0 && now != seen.identity)
+            rowReplaced(k, deleting);
+    }
+    // The window may have moved while a question was open: act on that row.
+    if (currentKey() != seen.key)
+        findKey(seen.key);
+}
+
 // Reads the rows from `row` on in one range query, so walking a table does
 // not cost one query per row.
 // ---- editing ---------------------------------------------------------------
@@ -179,6 +229,7 @@ void Table::edit()
     std::optional<Record> stored = fetchStored(keys_[size_t(row_)]);
     if (!stored)
         rowGone(row_, false);
+    editIdentity_ = keyless() ? -1 : store_.rowIdentity(def_, keys_[size_t(row_)][0]);
     current_ = std::move(*stored);
     original_ = current_;
     state_ = DataState::Edit;
@@ -221,6 +272,15 @@ void Table::post()
     // The row's identity before this edit: its key fields, or the row id.
     const Key editedKey = state_ == DataState::Edit
         ? (keyless() ? keys_[size_t(row_)] : keyOf(original_)) : Key{0, 0};
+    // The row the edit started on, not one another program stored since
+    // under the same key: that one keeps what it holds.
+    if (state_ == DataState::Edit && editIdentity_ >= 0) {
+        const qint64 now = store_.rowIdentity(def_, editedKey[0], true);
+        if (now > 0 && now != editIdentity_) {
+            q.finish();
+            rowReplaced(editedKey, false);
+        }
+    }
     if (state_ == DataState::Edit)
         for (const QVariant& kv : keyValues(editedKey))
             q.bindValue(p++, kv);

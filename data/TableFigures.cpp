@@ -181,10 +181,11 @@ void Table::rowsByScan(const std::vector<int>& fields, const ColumnFunc& each) c
             gone(row);
 }
 
-void Table::forEachRow(const std::vector<int>& fields, const ColumnFunc& each) const
+void Table::forEachRow(const std::vector<int>& fields, const ColumnFunc& each)
 {
     if (!active())
         return;
+    followStore();
     const bool stored = std::all_of(fields.begin(), fields.end(), [&](int f) {
         return f >= 0 && f < fieldCount() && !def_.fields[f].calculated;
     });
@@ -194,10 +195,11 @@ void Table::forEachRow(const std::vector<int>& fields, const ColumnFunc& each) c
         rowsByCache(fields, each);
 }
 
-void Table::forEachNumber(const std::vector<int>& fields, const NumberFunc& each) const
+void Table::forEachNumber(const std::vector<int>& fields, const NumberFunc& each)
 {
     if (!active())
         return;
+    followStore();
     const bool stored = std::all_of(fields.begin(), fields.end(), [&](int f) {
         return f >= 0 && f < fieldCount() && !def_.fields[f].calculated;
     });
@@ -246,7 +248,7 @@ void Table::readColumnsAhead(const std::vector<int>& fields) const
         columnCache_.readAhead(store_, def_, fields);
 }
 
-Table::ColumnStats Table::columnStats(int field) const
+Table::ColumnStats Table::columnStats(int field)
 {
     ColumnStats st;
     if (!active() || field < 0 || field >= fieldCount())

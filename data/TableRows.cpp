@@ -300,6 +300,8 @@ void Table::loadKeys()
     keys_.clear();
     cache_.clear();
     group_ = nullptr;
+    // Noted before the read: a commit during it shows as a change.
+    keysVersion_ = scanUsable() ? store_.dataVersion() : -1;
     const bool scan = filtered_ && filter_;
     if (scanKeys(scan))
         return;

@@ -519,11 +519,13 @@ void TForm1::FormCloseQuery()
     recordPendingAtClose();
     if (poll_)
         poll_->settle();
+    // The poll stops before the box: it would go on taking the leftover
+    // while the box is open, and the box would count what is no longer left.
+    pollTimer_->stop();
     // Unread messages keep the block (tmap leaves a block holding them).
     tellLeftoverKept();
 
     // The block and the criteria go; the poll does not run after this.
-    pollTimer_->stop();
     poll_.reset();
     block_.reset();
     criteria_.clear();

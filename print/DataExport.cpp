@@ -243,6 +243,12 @@ bool writeEvaluationExport(ExportFile& out, Table& maval, Table& saval, const QL
         if (!side->handle())
             side.reset();
     }
+    // The keys first: the progress box runs the event loop, where the
+    // table may follow another program's commit and its rows move.
+    std::vector<qint64> allKeys;
+    allKeys.reserve(size_t(rows.size()));
+    for (int r : rows)
+        allKeys.push_back(maval.keyAt(r)[0]);
     QString line;
     const int total = int(rows.size());
     int done = 0;
@@ -254,7 +260,7 @@ bool writeEvaluationExport(ExportFile& out, Table& maval, Table& saval, const QL
         std::vector<qint64> keys;
         keys.reserve(size_t(count));
         for (int i = done; i < done + count; ++i)
-            keys.push_back(maval.keyAt(rows[i])[0]);
+            keys.push_back(allKeys[size_t(i)]);
         block.truncate(0); // keeps its room
         if (direct) {
             // The thread's share: the first three fifths of the keys.
@@ -296,7 +302,8 @@ bool writeEvaluationExport(ExportFile& out, Table& maval, Table& saval, const QL
             return false;
     }
     // The last evaluation written is the current one, as after a walk.
-    maval.moveTo(rows.last());
+    if (!maval.findKey(int(allKeys.back())))
+        maval.moveTo(rows.last());
     return true;
 }
 

@@ -166,14 +166,16 @@ QString TForm1::askPackagePath()
 
 void TForm1::Button2Click()
 {
-    const QList<int> rows = DBGrid1->selectedRowsInOrder();
-    if (rows.isEmpty()) {
+    if (DBGrid1->selectedRowsInOrder().isEmpty()) {
         dialogs().showMessage(this, QStringLiteral("É necessário selecionar os testes antes..."));
         restoreFolder();
         return;
     }
     const QString path = askPackagePath();
-    if (!path.isEmpty()) {
+    // Taken after the file dialog: the grid may have followed another
+    // program's commit while it was open, its selection with it.
+    const QList<int> rows = DBGrid1->selectedRowsInOrder();
+    if (!path.isEmpty() && !rows.isEmpty()) {
         try {
             ReportPackage package(stubPath);
             package.starter = starter;
@@ -203,11 +205,12 @@ void TForm1::Button4Click()
 
 void TForm1::Button1Click()
 {
-    const QList<int> rows = DBGrid1->selectedRowsInOrder();
-    if (!rows.isEmpty()) {
+    if (!DBGrid1->selectedRowsInOrder().isEmpty()) {
         QString path = dialogs().saveFile(this, QStringLiteral("Arquivo a ser criado:"), ReportsFolder, QString(),
                                           QStringLiteral("SDF (*.sdf)"));
-        if (!path.isEmpty()) {
+        // After the dialog, as the grid's selection followed the store.
+        const QList<int> rows = DBGrid1->selectedRowsInOrder();
+        if (!path.isEmpty() && !rows.isEmpty()) {
             if (QFileInfo(path).suffix().isEmpty())
                 path += QStringLiteral(".sdf");
             try {

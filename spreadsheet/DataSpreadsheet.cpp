@@ -444,11 +444,12 @@ bool TForm5::DBGrid1KeyDown(int key)
     if (maval_.isEmpty())
         return true;
     guarded(this, [&] {
+        const Table::SeenRow seen = maval_.seenRow();
         maval_.edit();
-        const QVariantList edited = maval_.currentKey();
         editEvaluation(tables_, search_, this);
-        // Gone while the editor was open (it said so): nothing to recompute.
-        if (maval_.currentKey() != edited)
+        // Gone or replaced while the editor was open (it said so): nothing
+        // to recompute.
+        if (maval_.currentKey() != seen.key || maval_.seenRow().identity != seen.identity)
             return;
         QList<metrics::Warning> warnings;
         saval_.disableControls();
@@ -456,7 +457,7 @@ bool TForm5::DBGrid1KeyDown(int key)
             // The aggregates come from the splits as stored now, whatever
             // another program wrote while the editor was open.
             Transaction tx(maval_.store());
-            maval_.requireStored();
+            maval_.requireSame(seen, false);
             saval_.refresh();
             warnings = metrics::recalcAggregates(maval_, saval_);
             tx.commit();
@@ -534,9 +535,13 @@ void TForm5::ExcluirClick()
 {
     if (!maval_.active() || maval_.isEmpty())
         return;
+    std::optional<Table::SeenRow> seen;
+    guarded(this, [&] { seen = maval_.seenRow(); });
+    if (!seen)
+        return;
     if (dialogs().ask(this, QStringLiteral("Deseja excluir?")) != Yes)
         return;
-    guarded(this, [&] { deleteEvaluation(maval_, saval_); });
+    guarded(this, [&] { deleteEvaluation(maval_, saval_, seen); });
 }
 
 void TForm5::showReaction(int ms)

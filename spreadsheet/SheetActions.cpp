@@ -92,13 +92,18 @@ void jumpToExtreme(Table& maval, int field, bool greatest)
     maval.refresh();
 }
 
-void deleteEvaluation(Table& maval, Table& saval)
+void deleteEvaluation(Table& maval, Table& saval, std::optional<Table::SeenRow> seen)
 {
     if (!maval.active() || maval.isEmpty())
         return;
+    if (!seen)
+        seen = maval.seenRow();
     Transaction tx(maval.store());
     saval.disableControls();
     try {
+        // The evaluation shown when the user said yes, not another one
+        // stored since under its number.
+        maval.requireSame(*seen, true);
         saval.deleteAll();
         maval.deleteRecord();
         tx.commit();

@@ -1,4 +1,6 @@
 #pragma once
+#include "data/Table.h"
+#include <optional>
 // What the data spreadsheet does to the evaluations shown, without its
 // window: the averages text, the jump to a column's extreme, deleting an
 // evaluation with its splits.
@@ -27,8 +29,10 @@ int extremeEvaluation(Table& maval, int field, bool greatest);
 // The key handler's walk and the move to the evaluation found.
 void jumpToExtreme(Table& maval, int field, bool greatest);
 
-// Deletes maval's current evaluation and all its splits in one transaction.
-// Throws DatasetError (nothing deleted) when the store refuses.
-void deleteEvaluation(Table& maval, Table& saval);
+// Deletes the evaluation the user saw (maval's current one when none is
+// given) and all its splits in one transaction. Throws DatasetError (nothing
+// deleted) when the store refuses, RowGoneError or RowReplacedError when
+// another program deleted it or stored another under its number.
+void deleteEvaluation(Table& maval, Table& saval, std::optional<Table::SeenRow> seen = std::nullopt);
 
 } // namespace zarnel

@@ -45,8 +45,11 @@ int askSplitMetres(QWidget* parent)
     }
 }
 
-QList<SplitMessage> storeSplitMetres(Table& maval, Table& saval, int metres)
+QList<SplitMessage> storeSplitMetres(Table& maval, Table& saval, int metres, std::optional<Table::SeenRow> seen)
 {
+    if (!seen)
+        seen = maval.seenRow();
+    const Table::SeenRow split = saval.seenRow();
     QList<SplitMessage> messages;
     auto fail = [&](const char* text) {
         messages.append({QStringLiteral("Erro"), QString::fromUtf8(text)});
@@ -67,8 +70,12 @@ QList<SplitMessage> storeSplitMetres(Table& maval, Table& saval, int metres)
     Transaction tx(saval.store());
     saval.disableControls();
     try {
-        // An evaluation another program deleted gets one message naming it.
-        maval.requireStored();
+        // An evaluation another program deleted or replaced gets one
+        // message naming it; the split is the one the user was asked about.
+        maval.requireSame(*seen, false);
+        saval.refresh();
+        if (!saval.findKey(split.key))
+            saval.requireSame(split, false);
         saval.edit();
         metrosF.setValue(metres);
         saval.post();
@@ -140,8 +147,9 @@ bool editar(Table& maval, Table& saval, QWidget* parent)
 {
     if (!splitWantsMetres(saval))
         return false;
+    const Table::SeenRow seen = maval.seenRow();
     const int metres = askSplitMetres(parent);
-    const QList<SplitMessage> messages = storeSplitMetres(maval, saval, metres);
+    const QList<SplitMessage> messages = storeSplitMetres(maval, saval, metres, seen);
     for (const SplitMessage& m : messages)
         dialogs().message(parent, m.caption, m.text, m.caption == QLatin1String("Erro") ? MsgIcon::None : MsgIcon::Warning,
                           Ok);

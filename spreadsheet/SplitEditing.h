@@ -1,4 +1,6 @@
 #pragma once
+#include "data/Table.h"
+#include <optional>
 // editar: the metres of a split captured with 0 metres, entered later, and
 // every figure of the evaluation's splits and its aggregates recomputed, all
 // in one transaction.
@@ -29,8 +31,11 @@ struct SplitMessage {
 // messages of failed divisions in order (the aggregates' own last), for the
 // caller to show once the store is written. Rows are first of their run
 // when Npontos is below 1. Throws DatasetError (nothing changed) when the
-// store refuses the write.
-QList<SplitMessage> storeSplitMetres(Table& maval, Table& saval, int metres);
+// store refuses the write, RowGoneError or RowReplacedError when the
+// evaluation seen (the current one when none is given) was deleted or
+// replaced by another program.
+QList<SplitMessage> storeSplitMetres(Table& maval, Table& saval, int metres,
+                                     std::optional<Table::SeenRow> seen = std::nullopt);
 
 // The key handler: asks, stores and shows the messages. True when the
 // split was changed.

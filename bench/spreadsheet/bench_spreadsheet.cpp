@@ -13,7 +13,12 @@
 #include "spreadsheet/CriteriaGrid.h"
 #include "spreadsheet/DataSpreadsheet.h"
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSqlQuery>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <fstream>
 #include <map>
 #include <utility>
@@ -166,6 +171,68 @@ void deleteEvaluation(benchmark::State& state, int evaluations)
     report(state);
 }
 
+// Another program commits one change, then the user presses the key:
+// the window reads the rows stored now before it answers.
+void afterCommit(benchmark::State& state, int evaluations, bool average)
+{
+    Sheet* sp = sheet(state, evaluations);
+    if (!sp)
+        return;
+    Sheet& s = *sp;
+    auto form = s.open();
+    form->criteriaGrid()->selectColumn(TForm5::evaluationColumns().indexOf(QStringLiteral("Velocidademaxima")));
+    form->DBGrid1KeyPress(QLatin1Char('>')); // the columns held, as after a first use
+    EvaluationTables other(s.db->maval().store().fileName().section(QLatin1Char('/'), 0, -2));
+    QSqlQuery q(other.maval().store().db());
+    int key = evaluations / 3;
+    for (auto _ : state) {
+        state.PauseTiming();
+        q.exec(QStringLiteral("UPDATE maval SET Velocidademaxima = Velocidademaxima + 0.01 WHERE Avaliacao = %1").arg(key++));
+        state.ResumeTiming();
+        if (average)
+            form->ToolButton3Click();
+        else
+            form->DBGrid1KeyPress(QLatin1Char('>'));
+        benchmark::DoNotOptimize(s.db->maval().recNo());
+    }
+    report(state);
+}
+void extremeAfterCommit(benchmark::State& state, int evaluations) { afterCommit(state, evaluations, false); }
+void averagesAfterCommit(benchmark::State& state, int evaluations) { afterCommit(state, evaluations, true); }
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The window open and idle: what following the store costs while nothing
+// happens (its watch looks a few times a second).
+void idleOpen(benchmark::State& state, int evaluations)
+{
+    Sheet* sp = sheet(state, evaluations);
+    if (!sp)
+        return;
+    Sheet& s = *sp;
+    auto form = s.open();
+    while (s.db->maval().readingColumnsAhead())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    double cpu = 0, wall = 0;
+    for (auto _ : state) {
+        const double c0 = cpuSeconds();
+        QElapsedTimer t;
+        t.start();
+        QEventLoop idle;
+        QTimer::singleShot(2000, &idle, &QEventLoop::quit);
+        idle.exec();
+        cpu += cpuSeconds() - c0;
+        wall += double(t.nsecsElapsed()) / 1e9;
+    }
+    state.counters["cpu_percent"] = 100.0 * cpu / wall;
+    report(state);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -181,6 +248,8 @@ int main(int argc, char** argv)
     const std::pair<const char*, Action> actions[] = {
         {"BM_SpreadsheetOpen", spreadsheetOpen}, {"BM_CriterionApply", criterionApply}, {"BM_Extreme", extreme},
         {"BM_Averages", averages},               {"BM_DeleteEvaluation", deleteEvaluation},
+        {"BM_ExtremeAfterCommit", extremeAfterCommit}, {"BM_AveragesAfterCommit", averagesAfterCommit},
+        {"BM_IdleOpen", idleOpen},
     };
     // The 1M store is copied from ZARNEL_BENCH_STORES when kept there (see
     // FixtureStores.h), made otherwise (about 800 MB).

@@ -23,6 +23,7 @@ QObject* makeKeyBlockTest();
 QObject* makeServerTest();
 QObject* makeRowStorageTest();
 QObject* makeOpeningTest();
+QObject* makeFollowStoreTest();
 
 int main(int argc, char** argv)
 {
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     tests.emplace_back(makeServerTest());
     tests.emplace_back(makeRowStorageTest());
     tests.emplace_back(makeOpeningTest());
+    tests.emplace_back(makeFollowStoreTest());
     int failed = 0;
     for (auto& t : tests)
         failed += QTest::qExec(t.get(), argc, argv);

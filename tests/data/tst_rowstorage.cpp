@@ -248,23 +248,18 @@ private slots:
             QVERIFY(q.exec(QStringLiteral("DELETE FROM maval WHERE Avaliacao = 4000")));
             QVERIFY(q.exec(QStringLiteral("INSERT INTO maval (Avaliacao, Velocidademaxima) VALUES (6000, 42.0)")));
         }
-        // Until re-read, the visible rows stay; the deleted one reads empty but its key.
+        // Until a figure or the idle watch looks, the visible rows stay; a
+        // figure reads the rows stored now (the deleted one not as empty).
         QCOMPARE(m.recordCount(), 5000);
         QVERIFY(!m.lookup(4000));
-        const Table::ColumnStats stale = m.columnStats(speed);
-        QCOMPARE(stale.count, before.count - 1);
-        QCOMPARE(stale.max, before.max);
-        int seen = 0;
-        m.forEachRow({0, speed}, [&](int row, const std::vector<QVariant>& v) {
-            if (row == 3999) {
-                QCOMPARE(v[0].toInt(), 4000);
-                QVERIFY(v[1].isNull());
-                ++seen;
-            }
-        });
-        QCOMPARE(seen, 1);
+        const Table::ColumnStats now = m.columnStats(speed);
+        QCOMPARE(m.recordCount(), 5000);
+        QVERIFY(!m.findKey(4000));
+        QVERIFY(m.findKey(6000));
+        QCOMPARE(now.max, 42.0);
+        QCOMPARE(now.count, before.count); // one gone (it had a speed), one added
         comparePass(m, {0, speed});
-        compareNumbers(m, {0, speed}); // the removed row: 0 but its key
+        compareNumbers(m, {0, speed});
 
         m.refresh();
         QCOMPARE(m.recordCount(), 5000);

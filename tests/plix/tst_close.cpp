@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QEventLoop>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <sys/wait.h>
@@ -218,13 +220,30 @@ private slots:
         QVERIFY(fx.dialogs.texts().join(u'|').contains(QStringLiteral("Os testes completos serão gravados agora")));
         QCoreApplication::processEvents(); // a few messages taken, not all
         fx.dialogs.clear();
+        // The box stays open a moment, its own loop running, as a real one
+        // does while the user reads it.
+        fx.dialogs.fallback = [](const DialogCall&) -> QVariant {
+            QEventLoop reading;
+            QTimer::singleShot(300, &reading, &QEventLoop::quit);
+            reading.exec();
+            return int(Ok);
+        };
         fx.w->close();
+        fx.dialogs.fallback = nullptr;
         const QStringList told = fx.dialogs.texts();
         QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("serão gravadas quando o programa for iniciado novamente")),
                  qPrintable(told.join(u'|')));
         QVERIFY(QFile::exists(QString::fromLatin1(captureNames(fx.suffix).memoryFile())));
         const int storedAtClose = int(fx.evaluations().size());
         QVERIFY(storedAtClose < 20);
+        // The box counts what is left: three messages a test, fewer of one
+        // whose first messages were taken.
+        const QRegularExpressionMatch said =
+            QRegularExpression(QStringLiteral("Ainda há (\\d+) mensagens .* \\((\\d+) testes completos\\)")).match(told.first());
+        QVERIFY(said.hasMatch());
+        const int left = 20 - storedAtClose;
+        QCOMPARE(said.captured(2).toInt(), left);
+        QVERIFY2(said.captured(1).toInt() <= 3 * left && said.captured(1).toInt() > 3 * (left - 1), qPrintable(told.first()));
 
         fx.w.reset();
         fx.dialogs.clear();
