@@ -17,6 +17,7 @@ public:
     // busy() tells that the connection is inside a transaction, which the
     // re-read waits for; changed() re-reads the tables.
     StoreWatch(std::function<qint64()> version, std::function<bool()> busy, std::function<void()> changed);
+    ~StoreWatch() override;
 
     static constexpr int kIntervalMs = 250;
     // The version the tables were last brought up to (a re-read made for
@@ -29,7 +30,7 @@ private:
     std::function<qint64()> version_;
     std::function<bool()> busy_;
     std::function<void()> changed_;
-    QTimer timer_;
+    QTimer* timer_; // see the destructor
     qint64 seen_ = -1;
 };
 
