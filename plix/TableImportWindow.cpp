@@ -36,19 +36,6 @@ QString summary(const ImportReport& r)
         .arg(n("protocolos"));
 }
 
-QString clashList(const ImportReport& r)
-{
-    QStringList parts;
-    for (const TableReport& t : r.tables) {
-        if (t.clashes.isEmpty())
-            continue;
-        const QStringList first = t.clashes.mid(0, 10);
-        parts << QStringLiteral("%1: %2%3").arg(t.table, first.join(QStringLiteral(", ")),
-                                                t.clashes.size() > first.size() ? QStringLiteral(", ...") : QString());
-    }
-    return parts.join(QStringLiteral("; "));
-}
-
 } // namespace
 
 TableImportWindow::TableImportWindow(const QString& storeFolder, QWidget* parent)
@@ -256,7 +243,7 @@ void TableImportWindow::ended()
                                                 "Importar as demais linhas e manter as que o banco já tem?\n"
                                                 "(Não: nada é importado.)")
                                      .arg(r.clashCount())
-                                     .arg(clashList(r));
+                                     .arg(r.clashSummary());
         if (dialogs().ask(this, question) == Yes) {
             start(false, ClashChoice::Skip);
             return;

@@ -252,4 +252,17 @@ QString ImportReport::toText(int maxLines) const
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+QString ImportReport::clashSummary() const
+{
+    QStringList parts;
+    for (const TableReport& t : tables) {
+        if (t.clashes.isEmpty())
+            continue;
+        const QStringList first = t.clashes.mid(0, 10);
+        parts << QStringLiteral("%1: %2%3").arg(t.table, first.join(QStringLiteral(", ")),
+                                                t.clashes.size() > first.size() ? QStringLiteral(", ...") : QString());
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
 } // namespace zarnel

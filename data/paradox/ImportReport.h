@@ -74,6 +74,9 @@ struct ImportReport {
     QList<EvaluationCheck> checks; // evaluations with a differing figure
 
     int clashCount() const;
+    // The numbers already stored, for the question about them: per table its
+    // first ten, "; " between tables.
+    QString clashSummary() const;
     const TableReport* table(const QString& name) const;
     QString outcomeText() const;
     QJsonObject toJson() const;

@@ -43,19 +43,6 @@ std::optional<QString> readLine(std::FILE* in)
     return QString::fromUtf8(line).trimmed();
 }
 
-QString clashSummary(const ImportReport& r)
-{
-    QStringList parts;
-    for (const TableReport& t : r.tables) {
-        if (t.clashes.isEmpty())
-            continue;
-        const QStringList first = t.clashes.mid(0, 10);
-        parts << QStringLiteral("%1: %2%3").arg(t.table, first.join(QStringLiteral(", ")),
-                                                t.clashes.size() > first.size() ? QStringLiteral(", ...") : QString());
-    }
-    return parts.join(QStringLiteral("; "));
-}
-
 // A percentage on the terminal while a long import runs.
 class TerminalProgress {
 public:
@@ -158,7 +145,7 @@ int runImportTables(const QStringList& args, std::FILE* out, std::FILE* err, std
         progress.clear();
         say(err, QStringLiteral("%1 linha(s) têm um número que o banco de dados já tem (%2).")
                      .arg(report.clashCount())
-                     .arg(clashSummary(report)));
+                     .arg(report.clashSummary()));
         std::fprintf(err, "Importar as demais linhas e manter as que o banco já tem? [s/N] ");
         std::fflush(err);
         const std::optional<QString> answer = readLine(in);
